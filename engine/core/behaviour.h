@@ -1,0 +1,82 @@
+#pragma once
+// The base of the game's classes. The engine calls the hooks; the helpers reach the engine.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/fields.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class Engine;
+class Object;
+class Store;
+class Random;
+class Device;
+
+struct PointerEvent {
+    Vec2 world;   // the pointer in world units
+    Vec2 screen;  // the pointer in window pixels (origin top-left)
+};
+
+class Behaviour : public Component {
+public:
+    // Lower runs first (start, update, lateUpdate); ties go by creation order.
+    virtual int executionOrder() const { return 0; }
+    virtual void describe(Fields&) {}
+
+    virtual void awake() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+
+    // Pointer events go only to behaviours that say they take them.
+    virtual bool takesPointer() const { return false; }
+    virtual void onPointerDown(const PointerEvent&) {}
+    virtual void onBeginDrag(const PointerEvent&) {}
+    virtual void onDrag(const PointerEvent&) {}
+    virtual void onPointerUp(const PointerEvent&) {}
+    virtual void onEndDrag(const PointerEvent&) {}
+
+    virtual void onTriggerEnter(Object& other) {}
+
+    bool awoken = false;   // awake() has run
+    bool started = false;  // start() has run
+
+protected:
+    Behaviour() = default;
+    Behaviour(const Behaviour& o) : Component(o) {}
+
+    // Helpers for the game's code.
+    Engine& engine() const;
+    Store& store() const;
+    Random& random() const;
+    Device& device() const;
+    float deltaTime() const;       // this frame's time
+    float fixedDeltaTime() const;  // the physics step
+    float time() const;            // engine time since start, at the start of this frame
+    Object* find(const std::string& name) const;
+    template <class T>
+    T* findOfType() const;
+    Object* instantiate(Object* tmpl, Object* parent = nullptr) const;
+    void destroy(Object* obj, float delaySeconds = 0) const;
+    void loadScene(const std::string& name) const;
+    void log(const std::string& line) const;
+    void runAtEndOfFrame(std::function<void()> fn) const;
+    // Plays the sound on obj if the stored "SOUND" is not "OFF".
+    void playSound(Object* obj) const;
+    bool soundOn() const;
+    bool musicOn() const;
+};
+
+template <class T, class Base = Behaviour>
+class BehaviourOf : public Base {
+public:
+    std::unique_ptr<Component> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+};
+
+}  // namespace engine
+
+// Behaviour::findOfType is defined in engine/core/engine.h, which every behaviour includes.

@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Object;
+
+// Something attached to an object: a picture, a label, a sound, a body, an area or a behaviour.
+class Component {
+public:
+    virtual ~Component() = default;
+    Object* object() const { return owner_; }
+    // The component's type name as scene files and the state dump know it ("Image", "GameScript").
+    virtual const char* typeName() const = 0;
+    // A copy for a template copy; the new owner is set by the caller.
+    virtual std::unique_ptr<Component> clone() const = 0;
+    bool enabled = true;
+
+protected:
+    Component() = default;
+    Component(const Component& o) : enabled(o.enabled) {}
+    Component& operator=(const Component&) = delete;
+
+private:
+    friend class Object;
+    friend class Engine;
+    Object* owner_ = nullptr;
+};
+
+// Copy support for concrete components: the copy constructor does the work.
+template <class T, class Base = Component>
+class ComponentOf : public Base {
+public:
+    std::unique_ptr<Component> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+};
+
+}  // namespace engine

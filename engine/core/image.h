@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+// A picture: an SVG sprite drawn centred on its pivot with a size in local units.
+class Image : public ComponentOf<Image> {
+public:
+    const char* typeName() const override { return "Image"; }
+    std::string sprite;        // path under assets/images without ".svg", e.g. "tiles/kind1"
+    Color color;               // multiplies the picture; a = opacity
+    int sortingOrder = 0;      // drawn by sorting order first, then hierarchy order
+    Vec2 size{100, 100};       // local units
+    Vec2 pivot{0.5f, 0.5f};    // 0..1 inside the picture; (0.5, 0.5) is the centre
+    bool raycastTarget = true; // takes pointer presses (and so blocks what lies under it)
+};
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+// Objects: a name, an active flag, a parent with ordered children, a transform and components.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+class Engine;
+
+class Object {
+public:
+    Object(Engine* engine, int id, std::string name);
+    ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    int id() const { return id_; }
+    Engine& engine() const { return *engine_; }
+
+    // The game reads and writes names: the board's state lives in them.
+    std::string name;
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void setActive(bool on);
+
+    // False once destroyed; the object stays in memory until its scene is unloaded, so old
+    // references never dangle, but it is out of the hierarchy and takes no part in anything.
+    bool alive() const { return !destroyed_; }
+    bool isTemplate() const { return template_; }
+
+    // Hierarchy. The child order is the draw order among siblings.
+    Object* parent() const { return parent_; }
+    const std::vector<Object*>& children() const { return children_; }
+    // Appends this object as the last child of p (nullptr: a root). With keepWorld the world
+    // placement is kept; otherwise the local placement is kept.
+    void setParent(Object* p, bool keepWorld = false);
+    int siblingIndex() const;
+    void setSiblingIndex(int index);  // clamped to the sibling range
+    bool isDescendantOf(const Object* other) const;
+
+    // Local transform.
+    Vec3 localPosition() const { return localPos_; }
+    void setLocalPosition(Vec3 p);
+    Quat localRotation() const { return localRot_; }
+    void setLocalRotation(Quat q);
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s);
+
+    // World transform, derived through the parents.
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Vec3 lossyScale() const;
+    Vec3 transformPoint(Vec3 local) const;         // local point -> world
+    Vec3 inverseTransformPoint(Vec3 world) const;  // world point -> local
+    Vec3 up() const;     // the object's own +y axis in world space
+    Vec3 right() const;  // the object's own +x axis in world space
+    // Moves by delta given in the object's own axes (rotation only, like a step along "up").
+    void translateSelf(Vec3 delta);
+    void translateWorld(Vec3 delta);
+    void rotateZ(float degrees);
+
+    // Increments whenever the local transform of this object changes.
+    unsigned transformVersion() const { return transformVersion_; }
+
+    // Components.
+    template <class T>
+    T* get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getAll() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    template <class T, class... Args>
+    T* add(Args&&... args) {
+        return static_cast<T*>(addComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    Component* addComponent(std::unique_ptr<Component> c);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Engine;
+    Engine* engine_;
+    int id_;
+    bool active_ = true;
+    bool destroyed_ = false;
+    bool template_ = false;
+    bool keep_ = false;
+    Object* parent_ = nullptr;
+    std::vector<Object*> children_;
+    Vec3 localPos_;
+    Quat localRot_;
+    Vec3 localScale_{1, 1, 1};
+    unsigned transformVersion_ = 0;
+    std::vector<std::unique_ptr<Component>> components_;
+    long long order_ = 0;  // creation order, for execution-order ties
+};
+
+}  // namespace engine
