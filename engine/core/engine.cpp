@@ -88,6 +88,7 @@ Object* Engine::createTemplate(const std::string& name, Object* parent) { return
 
 Object* Engine::copyTree(Object* src, Object* parent, std::map<Object*, Object*>& map) {
     Object* dst = newObject(src->name, parent, false);
+    dst->copy_ = true;
     map[src] = dst;
     dst->active_ = src->active_;
     dst->localPos_ = src->localPos_;

@@ -70,7 +70,7 @@ void Object::setSiblingIndex(int index) {
     if (from == to) return;
     siblings.erase(it);
     siblings.insert(siblings.begin() + to, this);
-    engine_->structureChanged();
+    // Execution order does not follow sibling order, so only the picture changes.
     engine_->markChanged();
 }
 

@@ -32,6 +32,8 @@ public:
     // references never dangle, but it is out of the hierarchy and takes no part in anything.
     bool alive() const { return !destroyed_; }
     bool isTemplate() const { return template_; }
+    // True for objects made by instantiate (copies of a template or of another object).
+    bool isCopy() const { return copy_; }
 
     // Hierarchy. The child order is the draw order among siblings.
     Object* parent() const { return parent_; }
@@ -97,6 +99,7 @@ private:
     bool active_ = true;
     bool destroyed_ = false;
     bool template_ = false;
+    bool copy_ = false;
     bool keep_ = false;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;

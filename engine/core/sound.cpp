@@ -61,7 +61,9 @@ void Sound::setVolume(float v) {
 }
 
 void Sound::onAwake() {
-    if (playOnAwake && !playing_) play();
+    Object* o = object();
+    bool copy = o && o->isCopy();
+    if ((playOnAwake || (playOnCopy && copy)) && !playing_) play();
 }
 
 void Sound::onDestroyed() {

@@ -12,11 +12,12 @@ public:
     const char* typeName() const override { return "Sound"; }
     Sound() = default;
     Sound(const Sound& o)
-        : ComponentOf<Sound>(o), clip(o.clip), loop(o.loop), playOnAwake(o.playOnAwake), volume_(o.volume_) {}
+        : ComponentOf<Sound>(o), clip(o.clip), loop(o.loop), playOnAwake(o.playOnAwake), playOnCopy(o.playOnCopy), volume_(o.volume_) {}
 
     std::string clip;
     bool loop = false;
     bool playOnAwake = false;
+    bool playOnCopy = false;  // plays when the object is made as a copy (one-shot sound objects)
 
     void play();   // from the start (resumes a paused source)
     void pause();

@@ -1,0 +1,555 @@
+#include "game/board/game_script.h"
+
+#include <cmath>
+
+#include "engine/core/area.h"
+#include "engine/core/behaviour_registry.h"
+#include "engine/core/body.h"
+#include "engine/core/image.h"
+#include "engine/core/label.h"
+#include "engine/core/sound.h"
+#include "engine/platform/store.h"
+#include "game/board/levels_script.h"
+#include "game/board/score_script.h"
+#include "game/level_panels/panel_script.h"
+#include "game/level_panels/setting_game_script.h"
+
+namespace game {
+
+QV_BEHAVIOUR(GameScript);
+
+using engine::Object;
+
+namespace {
+bool named(const Object* o, const char* n) { return o && o->name == n; }
+
+// Strictly within d of each other in both x and y (world units).
+bool within(const Object* a, const Object* b, float d) {
+    engine::Vec3 pa = a->position(), pb = b->position();
+    return std::fabs(pa.x - pb.x) < d && std::fabs(pa.y - pb.y) < d;
+}
+
+void setBoxEnabled(Object* o, bool on) {
+    for (auto* a : o->getAll<engine::Area>()) {
+        if (a->isTrigger) continue;
+        a->enabled = on;
+    }
+}
+
+void setGravityScale(Object* o, float g) {
+    if (auto* b = o->get<engine::Body>()) b->gravityScale = g;
+}
+
+void push(Object* o, engine::Vec2 f) {
+    if (auto* b = o->get<engine::Body>()) b->addForce(f);
+}
+}  // namespace
+
+void GameScript::describe(engine::Fields& f) {
+    f.ref("sgs", sgs);
+    f.ref("ls", ls);
+    f.ref("ss", ss);
+    f.ref("ps", ps);
+    f.object("clicksound", clicksound);
+    f.object("carilionbsound", carilionbsound);
+    f.object("gameoversound", gameoversound);
+    f.objects("gemsobj2", gemsobj2);
+    f.object("moneyobj", moneyobj);
+    f.object("scoretextold", scoretextold);
+    f.object("demo", demo);
+    f.object("canvas", canvas);
+    f.field("Xtile", Xtile);
+    f.field("Ytile", Ytile);
+    f.field("w", w);
+    f.field("h", h);
+    f.field("hh", hh);
+    f.grid("gemstile", gemstile);
+    f.grid("gemstile2", gemstile2);
+    f.grid("c", c);
+    f.grid("pstena", pstena);
+    f.field("index", index);
+    f.field("index2", index2);
+    f.field("k", k);
+    f.object("gem", gem);
+    f.field("ww", ww);
+    f.field("level", level);
+    f.field("money", money);
+    f.field("m", m);
+    f.field("zstop", zstop);
+    f.field("probool", probool);
+    f.field("nul", nul);
+    f.field("r", r);
+    f.field("rr", rr);
+    f.field("timer", timer);
+    f.field("prov", prov);
+    f.field("startbool", startbool);
+    f.field("state", state);
+    f.field("movex", movex);
+    f.field("movepro", movepro);
+    f.field("movepro2", movepro2);
+    f.field("state2", state2);
+    f.field("movepro3", movepro3);
+    f.field("movepro4", movepro4);
+    f.field("movepro5", movepro5);
+    f.field("XXX", XXX);
+    f.field("bro", bro);
+    f.objects("testdemo", testdemo);
+    f.field("proverka", proverka);
+    f.field("proverka2", proverka2);
+    f.field("bro2", bro2);
+    f.field("gameoverbool", gameoverbool);
+    f.field("levelpassed", levelpassed);
+    f.field("s", s);
+    f.field("gh", gh);
+    f.object("newmoney", newmoney);
+    f.object("newscoretextold", newscoretextold);
+    f.method("GameSelect", [this] { GameSelect(); });
+    f.method("GemsPro", [this] { GemsPro(); });
+    f.method("ButtonReset", [this] { ButtonReset(); });
+    f.method("DaleeLevelOn", [this] { DaleeLevelOn(); });
+    f.method("HoumeLevelOn", [this] { HoumeLevelOn(); });
+    f.method("ReplayLevelOff", [this] { ReplayLevelOff(); });
+}
+
+void GameScript::awake() {
+    engine::Store& st = store();
+    if (st.has("LEVEL")) {
+        level = st.getInt("LEVEL");
+    } else {
+        level = 1;
+        st.setInt("LEVEL", 1);
+        st.flush();
+    }
+    if (!st.has("MONEY")) {
+        money = 0;
+        st.setInt("MONEY", 0);
+        st.flush();
+    } else {
+        money = st.getInt("MONEY");
+    }
+}
+
+void GameScript::start() {
+    sgs = findOfType<SettingGameScript>();
+    ls = findOfType<LevelsScript>();
+    if (ls) ls->LevelsGame(level);
+    ss = findOfType<ScoreScript>();
+    ps = findOfType<PanelScript>();
+
+    // The level number modulo 7 picks the level's alternative tile picture.
+    int mod = store().getInt("LEVEL") % 7;
+    m = std::nearbyint(float(mod));
+    {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", double(m));
+        log(buf);
+    }
+
+    gemstile = engine::Grid<Object*>(Xtile, Ytile, nullptr);
+    gemstile2 = engine::Grid<Object*>(Xtile, Ytile, nullptr);
+    c = engine::Grid<float>(Xtile, Ytile, 1.0f);
+    pstena = engine::Grid<int>(Xtile, Ytile, 0);
+
+    for (int y = 0; y < Ytile; ++y) {
+        for (int x = 0; x < Xtile; ++x) {
+            c(x, y) = 1;
+            pstena(x, y) = 0;
+            GameSelect();
+            gemstile2(x, y) = gem;
+            if (gem) {
+                gem->setParent(canvas);
+                gem->setLocalPosition({65.0f * float(x) + 70.0f, 75.0f * float(y) + 500.0f, 100.0f});
+                gem->setSiblingIndex(index);
+            }
+            Object* cell = gemsobj2.size() > 5 && gemsobj2[5] ? instantiate(gemsobj2[5], canvas) : nullptr;
+            gemstile(x, y) = cell;
+            if (cell) {
+                cell->setLocalPosition({65.0f * float(x) + 70.0f, 67.0f * float(y) + 260.0f, -1.0f});
+                cell->name = gem ? gem->name : "null";
+                cell->setSiblingIndex(index2);
+            }
+            if (gem && gem->position().x > -4.0f) setGravityScale(gem, 0.5f);
+        }
+    }
+    if (gemstile2(1, 0) && gemstile2(0, 0)) ww = gemstile2(1, 0)->position().x - gemstile2(0, 0)->position().x;
+
+    clicksound = find("clicksound");
+    carilionbsound = find("carilionbsound");
+    gameoversound = find("gameoversound");
+}
+
+void GameScript::GameSelect() {
+    gem = nullptr;
+    if (!ls || k < 0 || k >= int(ls->b.size())) return;
+    int kind = ls->b[size_t(k)];
+    k = k + 1;
+    if (kind < 1 || kind > 5 || gemsobj2.size() < 5 || !gemsobj2[size_t(kind - 1)]) return;
+    gem = instantiate(gemsobj2[size_t(kind - 1)]);
+    ls->LevelGems(gem, m, kind);
+    gem->name = std::to_string(kind);
+}
+
+void GameScript::GemsPro() {
+    if (startbool || (ps && ps->level_on)) return;
+    for (int x = 0; x < Xtile; ++x)
+        for (int y = 0; y < Ytile; ++y) {
+            Object* cell = gemstile(x, y);
+            if (!cell) continue;
+            for (int tx = 0; tx < Xtile; ++tx)
+                for (int ty = 0; ty < Ytile; ++ty) {
+                    Object* tile = gemstile2(tx, ty);
+                    if (tile && tile->alive() && within(tile, cell, 0.1f) && tile->name != cell->name) cell->name = tile->name;
+                }
+        }
+}
+
+void GameScript::setMusicVolume(float v) {
+    if (!sgs || !sgs->fongamemusic) return;
+    if (auto* snd = sgs->fongamemusic->get<engine::Sound>()) snd->setVolume(v);
+}
+
+// ---- per-frame update, in its fixed order ----
+
+void GameScript::update() {
+    if (levelpassed && !(ps && ps->level_on)) coinShower();
+    if (!startbool && !(ps && ps->level_on) && zstop) turnStep();
+    if (state) settlePhase();
+    if (movex && XXX >= 0) shiftPhase();
+    if (movepro) {
+        movepro = false;
+        movepro2 = true;
+    }
+    if (movepro2) checkPhase();
+    if (state2) guidesPhase();
+    if (movepro3) moveTilesPhase();
+    if (movepro4) testPhase();
+    if (movepro5) sweepPhase();
+    if (proverka) movesCheck();
+    if (prov) destructionStep();
+    cellPass();
+}
+
+void GameScript::coinShower() {
+    if (s > 99) {
+        if (ps) ps->level_on = true;
+        if (musicOn()) setMusicVolume(0.1f);
+        playSound(carilionbsound);
+        s = 0;
+    }
+    for (int x = 0; x < Xtile; ++x)
+        for (int y = 0; y < Ytile; ++y) {
+            Object* tile = gemstile2(x, y);
+            if (!tile || tile->name == "null2" || gh) continue;
+            tile->name = "null2";
+            setBoxEnabled(tile, false);
+            setGravityScale(tile, 0.5f);
+            float fx = random().range(-2.0f, 2.0f);
+            float fy = random().range(3.0f, 10.0f);
+            push(tile, {fx, fy});
+            if (moneyobj) {
+                newmoney = instantiate(moneyobj, canvas);
+                newmoney->name = "newmoney";
+                engine::Vec3 tp = tile->position();
+                newmoney->setPosition({tp.x, tp.y + 0.2f, -0.3f});
+                setGravityScale(newmoney, 0.3f);
+                float cx = random().range(-3.0f, 3.0f);
+                float cy = random().range(5.0f, 15.0f);
+                push(newmoney, {cx, cy});
+            }
+            for (int cx = 0; cx < Xtile; ++cx)
+                for (int cy = 0; cy < Ytile; ++cy)
+                    if (gemstile(cx, cy)) gemstile(cx, cy)->name = "null";
+            gh = true;
+        }
+    if (gh) {
+        timer += deltaTime();
+        if (timer > 0.05f) {
+            timer = 0;
+            gh = false;
+        }
+    }
+}
+
+void GameScript::turnStep() {
+    if (!probool) {
+        if (r > 0) r = 0;
+        endOfMarkingScan();
+        return;
+    }
+    timer += deltaTime();
+    if (timer <= 0.2f) {
+        markingPass();
+        return;
+    }
+    timer = 0;
+    probool = false;
+    endOfMarkingScan();
+}
+
+void GameScript::markingPass() {
+    for (int y = 0; y < Ytile; ++y)
+        for (int x = 0; x < Xtile; ++x) {
+            Object* cell = gemstile(x, y);
+            if (!cell) continue;
+            if (x < 9 && cell->name == "0" && gemstile(x + 1, y)->name == nul) {
+                gemstile(x + 1, y)->name = "0";
+                r += 1;
+            }
+            if (x >= 1 && cell->name == "0" && gemstile(x - 1, y)->name == nul) {
+                gemstile(x - 1, y)->name = "0";
+                r += 1;
+            }
+            if (y < 9 && cell->name == "0" && gemstile(x, y + 1)->name == nul) {
+                gemstile(x, y + 1)->name = "0";
+                r += 1;
+            }
+            if (y >= 1 && cell->name == "0" && gemstile(x, y - 1)->name == nul) {
+                gemstile(x, y - 1)->name = "0";
+                r += 1;
+            }
+            if (cell->name == "0" && r == 0) cell->name = nul;
+        }
+}
+
+void GameScript::endOfMarkingScan() {
+    for (int y = 0; y < Ytile; ++y)
+        for (int x = 0; x < Xtile; ++x) {
+            Object* cell = gemstile(x, y);
+            if (cell && cell->name == "0" && r > 0) {
+                rr = r + 1;
+                cell->name = "8";
+                prov = true;
+            }
+            bool empty = true;
+            for (int yy = 0; yy < Ytile && empty; ++yy)
+                if (!named(gemstile(x, yy), "9")) empty = false;
+            if (empty) {
+                XXX = x;
+                startbool = true;
+                state = true;
+            }
+        }
+}
+
+// ---- column closing ----
+
+void GameScript::settlePhase() {
+    for (int y = 1; y < Ytile; ++y)
+        for (int x = 0; x < Xtile; ++x) {
+            Object* lower = gemstile(x, y - 1);
+            Object* upper = gemstile(x, y);
+            if (lower->name == "9") {
+                lower->name = upper->name;
+                upper->name = "9";
+                bro += 1;
+            }
+        }
+    if (bro > 99) {
+        bro = 0;
+        state = false;
+        movex = true;
+    }
+}
+
+void GameScript::shiftPhase() {
+    for (int col = XXX; col >= 0; --col)
+        for (int y = 0; y < Ytile; ++y) {
+            if (col < 9 && gemstile(col, y)->name != "9" && gemstile(col + 1, y)->name == "9") {
+                gemstile(col + 1, y)->name = gemstile(col, y)->name;
+                gemstile(col, y)->name = "9";
+                movex = false;
+                movepro = true;
+            } else {
+                if (gemstile(0, y)->name == "9") gemstile(0, y)->name = "null";
+                startbool = false;
+                movex = false;
+            }
+        }
+}
+
+void GameScript::checkPhase() {
+    for (int y = 0; y < Ytile; ++y)
+        for (int x = 0; x < 9; ++x) {
+            if (gemstile(x, y)->name != "9" && gemstile(x + 1, 0)->name == "9") {
+                movex = true;
+                movepro2 = false;
+            } else {
+                if (gemstile(0, y)->name == "9") gemstile(0, y)->name = "null";
+                movex = false;
+                movepro2 = false;
+                startbool = false;
+                state2 = true;
+            }
+        }
+}
+
+void GameScript::guidesPhase() {
+    for (int i = 0; i < 10; ++i) {
+        Object* guide = demo ? instantiate(demo) : engine().createObject("testdemo");
+        guide->name = "testdemo";
+        testdemo[size_t(i)] = guide;
+        engine::Vec3 cp = gemstile(XXX, i)->position();
+        guide->setPosition({cp.x, 67.0f * float(i) - 4.5f, cp.z});
+    }
+    state2 = false;
+    movepro3 = true;
+}
+
+void GameScript::moveTilesPhase() {
+    for (int y = 0; y < Ytile; ++y)
+        for (int x = 0; x < Xtile; ++x) {
+            Object* tile = gemstile2(x, y);
+            Object* guide = testdemo[size_t(y)];
+            if (tile && guide && guide->alive() && guide->position().x > tile->position().x) {
+                engine::Vec3 p = tile->position();
+                tile->setPosition({p.x + ww, p.y, p.z});
+                movepro3 = false;
+                movepro4 = true;
+            } else {
+                movepro3 = false;
+            }
+        }
+}
+
+void GameScript::testPhase() {
+    for (int y = 0; y < Ytile; ++y)
+        for (int x = 0; x < Xtile; ++x) {
+            Object* guide = testdemo[size_t(y)];
+            Object* tile = gemstile2(x, y);
+            if (guide && guide->alive() && tile && guide->position().x == tile->position().x) movepro5 = true;
+            movepro4 = false;
+        }
+}
+
+void GameScript::sweepPhase() {
+    for (int i = 0; i < Ytile; ++i) {
+        Object* guide = testdemo[size_t(i)];
+        if (guide && guide->alive()) {
+            engine::Vec3 p = guide->position();
+            guide->setPosition({p.x - ww, p.y, p.z});
+        }
+        Object* g0 = testdemo[0];
+        if (g0 && g0->alive() && gemstile2(0, 0) && g0->position().x <= gemstile2(0, 0)->position().x) {
+            movepro4 = true;
+            movepro5 = false;
+            destroy(guide);
+        }
+    }
+}
+
+// ---- moves check, destruction, cell pass ----
+
+void GameScript::movesCheck() {
+    bro2 = 0;
+    for (int y = 0; y < Ytile; ++y)
+        for (int x = 0; x < Xtile; ++x)
+            for (int kind = 1; kind <= 7; ++kind) {
+                const std::string kn = std::to_string(kind);
+                if (gemstile(x, y)->name != kn) continue;
+                if (x < 9 && gemstile(x + 1, y)->name == kn) bro2 += 1;
+                if (x >= 1 && gemstile(x - 1, y)->name == kn) bro2 += 1;
+                if (y < 9 && gemstile(x, y + 1)->name == kn) bro2 += 1;
+                if (y >= 1 && gemstile(x, y - 1)->name == kn) bro2 += 1;
+            }
+    if (bro2 >= 1 && !gameoverbool) {
+        proverka2 = false;
+        proverka = false;
+    }
+    int reached = ss ? ss->newscore : 0;
+    int target = ls ? ls->newscore : 0;
+    if (bro2 == 0 && !gameoverbool && reached < target) {
+        timer += deltaTime();
+        if (timer > 1) {
+            for (int x = 0; x < Xtile; ++x)
+                for (int y = 0; y < Ytile; ++y)
+                    if (Object* tile = gemstile2(x, y))
+                        if (auto* b = tile->get<engine::Body>(); b && b->gravityScale > 0) b->gravityScale = 0;
+            gameoverbool = true;
+            if (musicOn()) setMusicVolume(0.1f);
+            playSound(gameoversound);
+            if (ps) ps->level_off = true;
+            timer = 0;
+            proverka2 = false;
+        }
+    }
+    proverka = false;
+}
+
+void GameScript::destructionStep() {
+    if (!startbool) {
+        for (int x = 0; x < Xtile; ++x)
+            for (int y = 0; y < Ytile; ++y) {
+                Object* cell = gemstile(x, y);
+                if (!cell || cell->name != "8") continue;
+                for (int tx = 0; tx < Xtile; ++tx)
+                    for (int ty = 0; ty < Ytile; ++ty) {
+                        Object* tile = gemstile2(tx, ty);
+                        if (!tile || !tile->alive() || !within(tile, cell, 0.1f)) continue;
+                        s = s + 1;
+                        cell->name = "9";
+                        tile->name = "null2";
+                        setBoxEnabled(tile, false);
+                        push(tile, {0.0f, random().range(4.0f, 10.0f)});
+                        if (!scoretextold) continue;
+                        newscoretextold = instantiate(scoretextold, canvas);
+                        newscoretextold->name = "newscoretextold";
+                        engine::Vec3 tp = tile->position();
+                        newscoretextold->setPosition({tp.x, tp.y + 0.2f, -0.3f});
+                        float fx = random().range(-1.0f, 1.0f);
+                        float fy = random().range(3.0f, 10.0f);
+                        push(newscoretextold, {fx, fy});
+                        if (rr >= 2) {
+                            int per = pointsPerTile(rr);
+                            if (auto* label = newscoretextold->get<engine::Label>()) label->text = "+" + std::to_string(per);
+                            if (ss) ss->score = rr * per;
+                        }
+                        destroy(newscoretextold, 3.0f);
+                    }
+            }
+    }
+    prov = false;
+}
+
+void GameScript::cellPass() {
+    bool panelUp = ps && ps->level_on;
+    for (int y = 0; y < Ytile; ++y)
+        for (int x = 0; x < Xtile; ++x) {
+            Object* cell = gemstile(x, y);
+            if (!cell) continue;
+            cell->setSiblingIndex(500);
+            if (!startbool && !gameoverbool && !panelUp) {
+                if (y > 0 && gemstile(x, y - 1)->name == "9") {
+                    gemstile(x, y - 1)->name = cell->name;
+                    cell->name = "9";
+                } else if (!proverka && !gameoverbool && proverka2) {
+                    proverka = true;
+                }
+            }
+            Object* tile = gemstile2(x, y);
+            if (tile && tile->alive() && tile->name == "null2") {
+                if (auto* im = tile->get<engine::Image>()) im->color = {1, 1, 1, c(x, y)};
+                if (c(x, y) > 0) c(x, y) -= 0.02f;
+            }
+            if (tile && tile->alive() && tile->position().y < -7.0f) tile->setActive(false);
+        }
+}
+
+// ---- level-end buttons ----
+
+void GameScript::leaveLevel(const std::string& scene, bool storeProgress) {
+    playSound(clicksound);
+    if (storeProgress) {
+        store().setInt("MONEY", money);
+        level = level + 1;
+        store().setInt("LEVEL", level);
+        store().flush();
+    }
+    loadScene(scene);
+}
+
+void GameScript::ButtonReset() { leaveLevel("Game", false); }
+void GameScript::DaleeLevelOn() { leaveLevel("Loading", true); }
+void GameScript::HoumeLevelOn() { leaveLevel("Houmegame", true); }
+void GameScript::ReplayLevelOff() { leaveLevel("Loading", false); }
+
+}  // namespace game

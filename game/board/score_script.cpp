@@ -1,0 +1,83 @@
+#include "game/board/score_script.h"
+
+#include "engine/core/behaviour_registry.h"
+#include "engine/core/label.h"
+#include "engine/platform/store.h"
+#include "game/board/game_script.h"
+#include "game/board/levels_script.h"
+#include "game/level_panels/panel_script.h"
+#include "game/state/language.h"
+
+namespace game {
+
+QV_BEHAVIOUR(ScoreScript);
+
+namespace {
+void setText(engine::Object* o, const std::string& t) {
+    if (!o) return;
+    if (auto* l = o->get<engine::Label>()) l->text = t;
+}
+}  // namespace
+
+void ScoreScript::describe(engine::Fields& f) {
+    f.ref("gs", gs);
+    f.ref("ls", ls);
+    f.ref("ps", ps);
+    f.object("scoretext", scoretext);
+    f.object("moneytext", moneytext);
+    f.object("newscoretext", newscoretext);
+    f.object("recordtext2", recordtext2);
+    f.object("oceanicsound", oceanicsound);
+    f.field("score", score);
+    f.field("newscore", newscore);
+    f.field("timer", timer);
+    f.field("stopb", stopb);
+    f.field("recordint", recordint);
+    f.field("scorestr", scorestr);
+}
+
+void ScoreScript::awake() {
+    if (!store().has("RECORD")) {
+        recordint = 0;
+        store().setInt("RECORD", 0);
+        store().flush();
+    } else {
+        recordint = store().getInt("RECORD");
+    }
+}
+
+void ScoreScript::start() {
+    gs = findOfType<GameScript>();
+    ls = findOfType<LevelsScript>();
+    ps = findOfType<PanelScript>();
+    scoretext = find("scoretext");
+    moneytext = find("moneytext");
+    newscoretext = find("newscoretext");
+    recordtext2 = find("recordtext2");
+    if (ls) setText(newscoretext, std::to_string(ls->newscore));
+    scorestr = pick2(store().getString("LANG"), "ОЧКИ: ", "SCORE: ");
+    oceanicsound = find("oceanicsound");
+}
+
+void ScoreScript::update() {
+    newscore = newscore + score;
+    setText(scoretext, scorestr + std::to_string(newscore));
+    score = 0;
+    if (gs) setText(moneytext, std::to_string(gs->money));
+    if (!ls || newscore < ls->newscore || stopb) return;
+    timer += deltaTime();
+    if (!(timer > 1)) return;
+    if (recordint < newscore) {
+        recordint = newscore;
+        setText(recordtext2, std::to_string(recordint));
+        store().setInt("RECORD", recordint);
+    } else {
+        setText(recordtext2, std::to_string(store().getInt("RECORD")));
+    }
+    playSound(oceanicsound);
+    if (gs) gs->levelpassed = true;
+    stopb = true;
+    timer = 0;
+}
+
+}  // namespace game

@@ -1,0 +1,216 @@
+#include "game/level_panels/panel_script.h"
+
+#include "engine/core/behaviour_registry.h"
+#include "engine/core/image.h"
+#include "engine/core/label.h"
+#include "engine/core/sound.h"
+#include "engine/platform/store.h"
+#include "game/actions/new_stena_script.h"
+#include "game/board/levels_script.h"
+#include "game/level_panels/setting_game_script.h"
+#include "game/state/language.h"
+
+namespace game {
+
+QV_BEHAVIOUR(PanelScript);
+
+using engine::Object;
+
+namespace {
+void setText(Object* o, const std::string& t) {
+    if (!o) return;
+    if (auto* l = o->get<engine::Label>()) l->text = t;
+}
+}  // namespace
+
+void PanelScript::describe(engine::Fields& f) {
+    f.objects("salutsound", salutsound);
+    f.objects("newsalutsound", newsalutsound);
+    f.object("clicksound", clicksound);
+    f.ref("ls", ls);
+    f.ref("sgs", sgs);
+    f.objects("salut", salut);
+    f.object("newsalut", newsalut);
+    f.object("completegameimg", completegameimg);
+    f.object("gameoverimg", gameoverimg);
+    f.object("gamestartimg", gamestartimg);
+    f.object("black", black);
+    f.object("starttext", starttext);
+    f.object("leveltextstart", leveltextstart);
+    f.object("levelgameovertext", levelgameovertext);
+    f.object("levelpassedtext", levelpassedtext);
+    f.object("daleetext", daleetext);
+    f.object("domoytext", domoytext);
+    f.object("replaytextbtn", replaytextbtn);
+    f.object("domoytextbtn", domoytextbtn);
+    f.object("recordtext", recordtext);
+    f.object("Pausetext", Pausetext);
+    f.field("stopbool", stopbool);
+    f.field("level_on", level_on);
+    f.field("level_off", level_off);
+    f.field("salutbool", salutbool);
+    f.field("startgamebool", startgamebool);
+    f.field("value", value);
+    f.field("positionY", positionY);
+    f.field("positionY2", positionY2);
+    f.field("timer", timer);
+    f.field("timer2", timer2);
+    f.field("salutint", salutint);
+    f.field("color", color);
+    f.field("clickbool", clickbool);
+    f.method("MenuButton", [this] { MenuButton(); });
+}
+
+bool PanelScript::IsRussian(const std::string& str) const { return isRussianPluralFew(str); }
+
+void PanelScript::MenuButton() {
+    playSound(clicksound);
+    if (level_on) value = 2;
+}
+
+void PanelScript::start() {
+    ls = findOfType<LevelsScript>();
+    sgs = findOfType<SettingGameScript>();
+    completegameimg = find("completegameimg");
+    gameoverimg = find("gameoverimg");
+    gamestartimg = find("gamestartimg");
+    black = find("blackimg");
+    starttext = find("starttext");
+    leveltextstart = find("leveltextstart");
+    levelgameovertext = find("levelgameovertext");
+    levelpassedtext = find("levelpassedtext");
+    daleetext = find("daleetext");
+    domoytext = find("domoytext");
+    replaytextbtn = find("replaytextbtn");
+    domoytextbtn = find("domoytextbtn");
+    recordtext = find("recordtext");
+    Pausetext = find("Pausetext");
+
+    const std::string lang = store().getString("LANG");
+    auto t4 = [&](const char* ru, const char* de, const char* fr, const char* en) { return pick4(lang, ru, de, fr, en); };
+    setText(Pausetext, t4("ВЫ УВЕРЕНЫ?", "SIND SIE SICHER?", "ÊTES-VOUS SÛR?", "ARE YOU SURE?"));
+    setText(recordtext, t4("Ваш рекорд", "Ihre Aufzeichnung", "Votre dossier", "Your record"));
+    setText(domoytextbtn, t4("Домой", "Zuhause", "Accueil", "Home"));
+    setText(replaytextbtn, t4("Повторить", "Wiederholen", "Répéter", "Repeat"));
+    setText(domoytext, t4("Домой", "Zuhause", "Accueil", "Home"));
+    setText(daleetext, t4("Далее", "Des Weiteren", "Ensuite", "Further"));
+    setText(levelpassedtext, t4("УРОВЕНЬ ПРОЙДЕН", "LEVEL PASSED", "NIVEAU PASSÉ", "LEVEL PASSED"));
+    setText(levelgameovertext, t4("УРОВЕНЬ ПРОВАЛЕН", "LEVEL GESCHEITERT", "NIVEAU ÉCHOUÉ", "LEVEL FAILED"));
+
+    setText(leveltextstart, t4("Уровень ", "Level ", "Niveau ", "Level ") + std::to_string(store().getInt("LEVEL")));
+    std::string target = ls ? std::to_string(ls->newscore) : std::string("0");
+    std::string unit = t4(IsRussian(target) ? " очка" : " очков", " punkte", " points", " points");
+    setText(starttext, t4("Цель:\nНаберите ", "Ziel:\nDial ", "Objectif:\nCadran ", "Goal:\nScore ") + target + unit);
+
+    clicksound = find("clicksound");
+}
+
+void PanelScript::moveVertically(Object* panel, float speed) {
+    if (panel) panel->translateSelf({0, speed * fixedDeltaTime(), 0});
+}
+
+void PanelScript::setMusicVolume(float v) {
+    if (!sgs || !sgs->fongamemusic) return;
+    if (auto* snd = sgs->fongamemusic->get<engine::Sound>()) snd->setVolume(v);
+}
+
+void PanelScript::dim(float opacity) {
+    if (!black) return;
+    if (auto* im = black->get<engine::Image>()) im->color = {1, 1, 1, opacity};
+}
+
+void PanelScript::update() {
+    // Press gate: group presses open again half a second after the last one.
+    if (!clickbool) {
+        timer2 += deltaTime();
+        if (timer2 > 0.5f) {
+            timer2 = 0;
+            clickbool = true;
+        }
+    }
+
+    if (level_on && !stopbool) {
+        if (value == 1) salutbool = true;
+        if (value == 0) {
+            moveVertically(completegameimg, -positionY);
+            if (completegameimg && completegameimg->position().y < 0.25f) value = 1;
+        }
+    }
+
+    if (level_off && !stopbool && !level_on) {
+        if (value == 1) {
+            timer += deltaTime();
+            if (timer > 1) {
+                if (musicOn()) setMusicVolume(0.5f);
+                value = 2;
+                timer = 0;
+            }
+        }
+        if (value == 0) {
+            moveVertically(gameoverimg, -positionY);
+            if (gameoverimg && gameoverimg->position().y < 0.25f) value = 1;
+        }
+    }
+
+    if (startgamebool && !stopbool) {
+        if (value == 0) {
+            moveVertically(gamestartimg, -positionY2);
+            if (gamestartimg && gamestartimg->position().y < 0.25f) value = 1;
+            dim(color);
+            if (color < 0.5f) color += 0.02f;
+        }
+        if (value == 1) {
+            timer += deltaTime();
+            if (timer > 2) {
+                value = 2;
+                timer = 0;
+            }
+        }
+        if (value == 2) {
+            moveVertically(gamestartimg, positionY2);
+            if (gamestartimg && gamestartimg->position().y > 10) value = 3;
+            dim(color);
+            if (color > 0) color -= 0.02f;
+        }
+        if (value == 3) {
+            if (auto* nss = findOfType<NewStenaScript>()) nss->startnewstena = true;
+            value = 0;
+            startgamebool = false;
+            if (black) black->setActive(false);
+        }
+    }
+
+    if (salutbool) fireworks();
+}
+
+void PanelScript::fireworks() {
+    timer += deltaTime();
+    if (timer > 0.3f) {
+        int k = random().range(0, 5);
+        if (soundOn() && salutsound[size_t(k)]) {
+            newsalutsound[size_t(k)] = instantiate(salutsound[size_t(k)]);
+            if (auto* snd = newsalutsound[size_t(k)]->get<engine::Sound>()) snd->play();
+        }
+        if (salut[size_t(k)]) {
+            newsalut = instantiate(salut[size_t(k)]);
+            newsalut->name = k == 0 ? "newsalutblue" : k == 1 ? "newsalutgreen" : "newsalut";
+            float x = random().range(-2.0f, 2.0f);
+            float y = random().range(-2.5f, 4.0f);
+            newsalut->setPosition({x, y, -0.25f});
+            destroy(newsalut, 0.7f);
+        }
+        timer = 0;
+        salutint += 1;
+    }
+    if (salutint >= 15) {
+        if (musicOn()) setMusicVolume(0.5f);
+        timer = 0;
+        salutint = 0;
+        value = 2;
+        salutbool = false;
+        stopbool = true;
+        level_on = false;
+    }
+}
+
+}  // namespace game
