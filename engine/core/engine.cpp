@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -440,6 +441,9 @@ Object* Engine::hitTest(Vec2 world) const {
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         auto* im = dynamic_cast<Image*>(it->component);
         if (!im || !im->raycastTarget) continue;
+        // A picture scaled to nothing covers nothing.
+        Vec3 sc = it->object->lossyScale();
+        if (std::fabs(sc.x) < 1e-9f || std::fabs(sc.y) < 1e-9f) continue;
         Vec3 p = it->object->inverseTransformPoint({world.x, world.y, 0});
         float x0 = -im->pivot.x * im->size.x, y0 = -im->pivot.y * im->size.y;
         if (p.x >= x0 && p.x <= x0 + im->size.x && p.y >= y0 && p.y <= y0 + im->size.y) return it->object;
