@@ -287,6 +287,7 @@ controllers = [
                                    salutsound=[f"#salutsound{i}" for i in range(5)],
                                    salut=[f"#salut{i}" for i in range(5)])]),
     obj("stenaobj", comps=[behaviour("NewStenaScript", stenasound="#stenasound", stena="#wall", canvas="canvas")]),
+    obj("score", comps=[behaviour("ScoreScript")]),
     obj("settinggame", comps=[behaviour("SettingGameScript")]),
     obj("pause", comps=[behaviour("PauseScript")]),
 ]
