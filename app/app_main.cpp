@@ -1,0 +1,116 @@
+#include "app/app_main.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/command_line.h"
+#include "app/script_driver.h"
+
+namespace app {
+
+bool displayAvailable(std::string* why) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+    bool forcedOffscreen = forced && (std::string(forced) == "dummy" || std::string(forced) == "offscreen");
+    if (!forcedOffscreen && (!x || !*x) && (!w || !*w)) {
+        *why = "no DISPLAY or WAYLAND_DISPLAY is set";
+        return false;
+    }
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *why = std::string("the video system does not start (") + SDL_GetError() + ")";
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (name == "dummy" || name == "offscreen" || name.empty()) {
+        *why = "the only video driver is \"" + name + "\", which shows nothing";
+        return false;
+    }
+    return true;
+}
+
+std::string builtInDemoScript() {
+    return "# three seconds of the first scene\n"
+           "seconds 3\n";
+}
+
+namespace {
+
+int runHeadless(engine::Runtime& rt, const std::string& scriptText, const std::string& scriptName, std::ostream& out,
+                std::ostream& err) {
+    ScriptDriver driver(rt);
+    try {
+        rt.loadScene(rt.startScene());
+    } catch (const std::exception& e) {
+        err << "quellivox: the first scene " << rt.startScene() << " does not load: " << e.what() << "\n";
+        return 1;
+    }
+    try {
+        driver.run(scriptText);
+    } catch (const ScriptError& e) {
+        err << scriptName << ":" << e.line << ": " << e.what() << "\n";
+        return 1;
+    }
+    out << "quellivox: " << scriptName << " ran " << (driver.framesRun() + 1) << " frames; scene " << rt.engine().sceneName()
+        << " at frame " << rt.engine().frameCount() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CommandLine cl;
+    try {
+        cl = parseCommandLine(args);
+    } catch (const UsageError& e) {
+        err << "quellivox: " << e.what() << "\n" << usageText();
+        return 2;
+    }
+    if (cl.help) {
+        out << usageText();
+        return 0;
+    }
+
+    std::string scriptText, scriptName;
+    if (cl.runtime.headless) {
+        if (cl.script.empty()) {
+            scriptName = "(built-in demo)";
+        } else {
+            std::ifstream in(cl.script, std::ios::binary);
+            if (!in) {
+                err << "quellivox: cannot read the script " << cl.script << "\n";
+                return 2;
+            }
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            scriptText = ss.str();
+            scriptName = cl.script;
+        }
+    } else {
+        std::string why;
+        if (!displayAvailable(&why)) {
+            out << "quellivox: no display (" << why << "); running the built-in demo script headless instead\n";
+            cl.runtime.headless = true;
+            scriptName = "(built-in demo)";
+        }
+    }
+
+    try {
+        engine::Runtime rt(cl.runtime);
+        if (!cl.runtime.headless) return rt.runWindow();
+        if (scriptText.empty() && cl.script.empty()) scriptText = builtInDemoScript();
+        return runHeadless(rt, scriptText, scriptName, out, err);
+    } catch (const std::exception& e) {
+        err << "quellivox: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace app

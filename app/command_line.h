@@ -1,0 +1,30 @@
+#pragma once
+// The command line:
+//   quellivox                        play in a window
+//   quellivox --headless --script F  run a script with no window (fixed 1/60 s frames)
+//   common options: --data-dir DIR  --lang RU|DE|FR|EN  --seed N  --fps N  --scene NAME
+//   settings overrides: --policy-url URL  --level-policy-url URL  --ad-unit ID
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/platform/runtime.h"
+
+namespace app {
+
+struct CommandLine {
+    engine::RuntimeOptions runtime;  // runtime.headless follows --headless
+    std::string script;              // --script F ("" = none)
+    bool help = false;
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Throws UsageError naming the bad option.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+const char* usageText();
+
+}  // namespace app

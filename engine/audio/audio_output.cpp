@@ -1,0 +1,188 @@
+#include "engine/audio/audio_output.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+namespace engine {
+
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kChunkSize = 1024;
+constexpr int kStartChannels = 32;
+constexpr int kMaxChannels = 256;  // a coin shower plays many pickups at once
+
+int mixVolume(float v) {
+    return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+}  // namespace
+
+AudioOutput::~AudioOutput() { close(); }
+
+bool AudioOutput::openMixer() {
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, kChunkSize, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0)
+        return false;
+    int freq = 0, chans = 0;
+    Uint16 fmt = 0;
+    if (Mix_QuerySpec(&freq, &fmt, &chans) == 0) {
+        Mix_CloseAudio();
+        return false;
+    }
+    frequency_ = freq;
+    format_ = fmt;
+    channels_ = chans;
+    return true;
+}
+
+bool AudioOutput::open() {
+    if (open_) return real_;
+    bool subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    bool mixer = subsystem && openMixer();
+    if (!mixer) {
+        SDL_Log("audio: no audio device (%s); carrying on without sound", SDL_GetError());
+        if (subsystem) {
+            // Switch the running audio subsystem over to the dummy driver.
+            mixer = SDL_AudioInit("dummy") == 0 && openMixer();
+        } else {
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            mixer = subsystem && openMixer();
+        }
+    }
+    if (!mixer) {
+        SDL_Log("audio: not even the dummy driver opens (%s)", SDL_GetError());
+        if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const std::string name = driver ? driver : "";
+    real_ = name != "dummy" && name != "disk" && !name.empty();
+    open_ = true;
+    Mix_AllocateChannels(kStartChannels);
+    channelVoice_.assign(kStartChannels, 0);
+    voiceChannel_.clear();
+    for (const auto& [clipName, clip] : clips_)
+        if (Mix_Chunk* chunk = makeChunk(clip)) chunks_[clipName] = chunk;
+    return real_;
+}
+
+void AudioOutput::close() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+    chunks_.clear();
+    channelVoice_.clear();
+    voiceChannel_.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    open_ = false;
+    real_ = false;
+}
+
+Mix_Chunk* AudioOutput::makeChunk(const Clip& clip) const {
+    if (clip.samples.empty() || clip.sampleRate <= 0) return nullptr;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate, format_, static_cast<Uint8>(channels_),
+                          frequency_) < 0) {
+        SDL_Log("audio: cannot convert clip '%s': %s", clip.name.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    const int bytes = static_cast<int>(clip.samples.size() * sizeof(int16_t));
+    cvt.len = bytes;
+    cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(bytes) * cvt.len_mult));
+    if (!cvt.buf) return nullptr;
+    std::memcpy(cvt.buf, clip.samples.data(), static_cast<size_t>(bytes));
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        SDL_free(cvt.buf);
+        return nullptr;
+    }
+    // Mix_FreeChunk releases both blocks with SDL_free.
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    if (!chunk) {
+        SDL_free(cvt.buf);
+        return nullptr;
+    }
+    chunk->allocated = 1;
+    chunk->abuf = cvt.buf;
+    chunk->alen = static_cast<Uint32>(cvt.needed ? cvt.len_cvt : bytes);
+    chunk->volume = MIX_MAX_VOLUME;
+    return chunk;
+}
+
+void AudioOutput::addClip(const Clip& clip) {
+    clips_[clip.name] = clip;
+    if (!open_) return;
+    auto it = chunks_.find(clip.name);
+    if (it != chunks_.end()) {
+        Mix_FreeChunk(it->second);  // halts the channels that play it
+        chunks_.erase(it);
+    }
+    if (Mix_Chunk* chunk = makeChunk(clip)) chunks_[clip.name] = chunk;
+}
+
+int AudioOutput::freeChannel() {
+    const int count = static_cast<int>(channelVoice_.size());
+    for (int ch = 0; ch < count; ++ch)
+        if (!Mix_Playing(ch)) return ch;
+    if (count >= kMaxChannels) return -1;
+    const int grown = std::min(count * 2, kMaxChannels);
+    Mix_AllocateChannels(grown);
+    channelVoice_.resize(static_cast<size_t>(grown), 0);
+    return count;
+}
+
+int AudioOutput::play(const std::string& clip, float volume, bool loop) {
+    if (!open_) return -1;
+    auto it = chunks_.find(clip);
+    if (it == chunks_.end()) return -1;
+    const int ch = freeChannel();
+    if (ch < 0) return -1;
+    Mix_Volume(ch, mixVolume(volume));
+    if (Mix_PlayChannel(ch, it->second, loop ? -1 : 0) < 0) return -1;
+    const int voice = nextVoice_++;
+    if (const int old = channelVoice_[static_cast<size_t>(ch)]; old != 0) voiceChannel_.erase(old);
+    channelVoice_[static_cast<size_t>(ch)] = voice;
+    voiceChannel_[voice] = ch;
+    return voice;
+}
+
+int AudioOutput::channelOf(int voice) const {
+    if (!open_) return -1;
+    auto it = voiceChannel_.find(voice);
+    if (it == voiceChannel_.end()) return -1;
+    return channelVoice_[static_cast<size_t>(it->second)] == voice ? it->second : -1;
+}
+
+void AudioOutput::setVolume(int voice, float volume) {
+    if (const int ch = channelOf(voice); ch >= 0) Mix_Volume(ch, mixVolume(volume));
+}
+
+void AudioOutput::pause(int voice) {
+    if (const int ch = channelOf(voice); ch >= 0) Mix_Pause(ch);
+}
+
+void AudioOutput::resume(int voice) {
+    if (const int ch = channelOf(voice); ch >= 0) Mix_Resume(ch);
+}
+
+void AudioOutput::stop(int voice) {
+    const int ch = channelOf(voice);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+    channelVoice_[static_cast<size_t>(ch)] = 0;
+    voiceChannel_.erase(voice);
+}
+
+bool AudioOutput::isVoicePlaying(int voice) const {
+    const int ch = channelOf(voice);
+    return ch >= 0 && Mix_Playing(ch) != 0;
+}
+
+}  // namespace engine

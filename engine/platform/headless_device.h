@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/platform/device.h"
+#include "engine/platform/rewarded_video.h"
+
+namespace engine {
+
+struct ShareRequest {
+    std::string subject;
+    std::string text;
+};
+
+// The device with no screen: it records what the game asked for, and its clock is a
+// base moment moved on by engine time (tick), so runs are repeatable. The rewarded
+// video counts down in engine time too.
+class HeadlessDevice : public Device {
+public:
+    HeadlessDevice();                            // clock base: the real local time now
+    explicit HeadlessDevice(const LocalDateTime& clockBase);
+
+    std::string systemLanguage() override;
+    LocalDateTime now() override;
+    void openUrl(const std::string& url) override;
+    void quit() override;
+    void share(const std::string& subject, const std::string& text) override;
+    RewardedVideoService& rewardedVideo() override { return video_; }
+    void setClock(const LocalDateTime& t) override;
+    void advanceClock(long long seconds) override;
+
+    // Called by the engine each frame with the frame time.
+    void tick(double seconds);
+
+    // What the device reports when no override is set ("en" unless changed).
+    void setSystemLanguage(const std::string& language) { systemLanguage_ = language; }
+
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    const std::vector<std::string>& refusedUrls() const { return refusedUrls_; }
+    const std::vector<ShareRequest>& shares() const { return shares_; }
+    int quitRequests() const { return quitRequests_; }
+    bool quitRequested() const { return quitRequests_ > 0; }
+
+private:
+    std::string systemLanguage_ = "en";
+    LocalDateTime base_;
+    double elapsed_ = 0.0;  // engine seconds since base_ was set
+    RewardedVideoService video_{RewardedVideoService::Countdown::Manual};
+    std::vector<std::string> openedUrls_;
+    std::vector<std::string> refusedUrls_;
+    std::vector<ShareRequest> shares_;
+    int quitRequests_ = 0;
+};
+
+}  // namespace engine

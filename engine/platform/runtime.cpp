@@ -1,0 +1,255 @@
+#include "engine/platform/runtime.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/data/scene_loader.h"
+#include "engine/physics/box2d_physics.h"
+#include "engine/platform/desktop_device.h"
+#include "engine/platform/headless_device.h"
+#include "engine/platform/mixer_audio_sink.h"
+#include "engine/platform/store.h"
+#include "engine/platform/window_loop.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Runtime* g_runtime = nullptr;
+
+// Puts what the game asks of the device into the engine's event record (for the state dump).
+template <class Base>
+class RecordingDevice : public Base {
+public:
+    Engine* events = nullptr;
+    void openUrl(const std::string& url) override {
+        Base::openUrl(url);
+        if (events) events->recordEvent(isOpenableUrl(url) ? "url" : "url-refused", url);
+    }
+    void share(const std::string& subject, const std::string& text) override {
+        Base::share(subject, text);
+        if (events) events->recordEvent("share", subject + "\n" + text);
+    }
+    void quit() override {
+        Base::quit();
+        if (events) events->recordEvent("quit", "");
+    }
+};
+
+std::string stringSetting(const nlohmann::json& doc, const char* key, const std::string& file, const std::string& fallback) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return fallback;
+    if (!it->is_string()) throw std::runtime_error(file + ": setting \"" + key + "\" must be a string");
+    return it->get<std::string>();
+}
+
+}  // namespace
+
+RuntimeSettings RuntimeSettings::load(const std::string& file) {
+    RuntimeSettings s;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return s;
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(file + ": not valid JSON: " + e.what());
+    }
+    if (!doc.is_object()) throw std::runtime_error(file + ": the settings are one JSON object");
+    s.firstScene = stringSetting(doc, "firstScene", file, s.firstScene);
+    s.policyUrl = stringSetting(doc, "policyUrl", file, s.policyUrl);
+    s.levelPolicyUrl = stringSetting(doc, "levelPolicyUrl", file, s.levelPolicyUrl);
+    s.rewardedAdUnit = stringSetting(doc, "rewardedAdUnit", file, s.rewardedAdUnit);
+    if (s.firstScene.empty()) throw std::runtime_error(file + ": setting \"firstScene\" is empty");
+    return s;
+}
+
+std::string defaultAssetDir() {
+    if (const char* env = std::getenv("QV_ASSET_DIR"); env && *env) return env;
+#ifdef QV_ASSET_DIR
+    return QV_ASSET_DIR;
+#else
+    return "assets";
+#endif
+}
+
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+    if (options_.fps <= 0 || options_.fps > 1000) throw std::runtime_error("the frame rate must be between 1 and 1000");
+    assetDir_ = options_.assetDir.empty() ? defaultAssetDir() : options_.assetDir;
+    settings_ = RuntimeSettings::load((fs::path(assetDir_) / "settings.json").string());
+    if (!options_.policyUrl.empty()) settings_.policyUrl = options_.policyUrl;
+    if (!options_.levelPolicyUrl.empty()) settings_.levelPolicyUrl = options_.levelPolicyUrl;
+    if (!options_.adUnit.empty()) settings_.rewardedAdUnit = options_.adUnit;
+
+    if (options_.dataDir.empty()) {
+        char* pref = SDL_GetPrefPath("quellivox", "Quellivox");
+        if (!pref) throw std::runtime_error(std::string("no folder for the player's data: ") + SDL_GetError());
+        dataDir_ = pref;
+        SDL_free(pref);
+    } else {
+        dataDir_ = options_.dataDir;
+        std::error_code ec;
+        fs::create_directories(dataDir_, ec);
+        if (ec) throw std::runtime_error("cannot make the data folder " + dataDir_ + ": " + ec.message());
+    }
+
+    engine_ = std::make_unique<Engine>();
+    auto log = [this](const std::string& line) { engine_->log(line); };
+
+    store_ = std::make_unique<Store>();
+    store_->setLogger(log);
+    store_->open(fs::path(dataDir_) / "player-state.json");
+    engine_->setStore(store_.get());
+
+    Device* device = nullptr;
+    if (options_.headless) {
+        auto d = std::make_unique<RecordingDevice<HeadlessDevice>>();
+        d->events = engine_.get();
+        device = d.get();
+        headless_ = std::move(d);
+    } else {
+        auto d = std::make_unique<RecordingDevice<DesktopDevice>>();
+        d->events = engine_.get();
+        device = d.get();
+        desktop_ = std::move(d);
+    }
+    device->setLogger(log);
+    device->setLanguageOverride(options_.lang);
+    engine_->setDevice(device);
+
+    uint64_t seed = options_.seed ? *options_.seed
+                    : options_.headless
+                        ? 1
+                        : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    engine_->random().setSeed(seed);
+
+    engine_->setPhysics(std::make_unique<Box2DPhysics>(*engine_));
+    if (options_.audio) {
+        audio_ = std::make_unique<MixerAudioSink>((fs::path(assetDir_) / "sounds" / "recipes.json").string(), options_.headless);
+        engine_->setAudio(audio_.get());
+    }
+    // In a window the loop is not ours, so rewarded-video events reach the game from a routine
+    // at the end of every frame; a scene load clears such routines, so each load sets it again.
+    engine_->setSceneBuilder([this, build = sceneFileBuilder(assetDir_)](Engine& e, const std::string& name) {
+        build(e, name);
+        if (desktop_) armAdPump();
+    });
+
+    previous_ = g_runtime;
+    g_runtime = this;
+}
+
+Runtime::~Runtime() {
+    store_->saveIfDirty();
+    // The engine goes first: its sounds stop their voices on the way out.
+    engine_.reset();
+    renderer_.reset();
+    audio_.reset();
+    if (g_runtime == this) g_runtime = previous_;
+}
+
+Runtime* Runtime::current() { return g_runtime; }
+
+Device& Runtime::device() {
+    if (headless_) return *headless_;
+    return *desktop_;
+}
+
+Renderer& Runtime::renderer() {
+    if (!renderer_) {
+        renderer_ = std::make_unique<Renderer>(assetDir_);
+        renderer_->setVideoService(&device().rewardedVideo());
+    }
+    return *renderer_;
+}
+
+std::string Runtime::startScene() const { return options_.scene.empty() ? settings_.firstScene : options_.scene; }
+
+void Runtime::beforeFrame(float dt) {
+    if (dt > Engine::kMaxFrameTime) dt = Engine::kMaxFrameTime;
+    if (headless_) headless_->tick(dt);
+    deliverAdEvents();
+}
+
+void Runtime::afterFrame() { store_->saveIfDirty(); }
+
+void Runtime::step() { step(frameTime()); }
+
+void Runtime::step(float dt) {
+    beforeFrame(dt);
+    engine_->frame(dt);
+    if (renderer_) renderer_->advance(*engine_, dt > Engine::kMaxFrameTime ? Engine::kMaxFrameTime : dt);
+    afterFrame();
+}
+
+void Runtime::frames(int n) {
+    for (int i = 0; i < n; ++i) step();
+}
+
+int Runtime::framesFor(double seconds) const {
+    if (!(seconds > 0)) return 0;
+    return int(std::ceil(seconds * double(options_.fps) - 1e-6));
+}
+
+void Runtime::loadScene(const std::string& name) {
+    engine_->loadSceneNow(name);
+    step();
+}
+
+int Runtime::addAdListener(AdListener listener) {
+    int id = nextListener_++;
+    adListeners_[id] = std::move(listener);
+    return id;
+}
+
+void Runtime::removeAdListener(int id) { adListeners_.erase(id); }
+
+void Runtime::deliverAdEvents() {
+    std::vector<AdEventRecord> events = device().rewardedVideo().drain();
+    for (const AdEventRecord& ev : events) {
+        std::string detail = std::string(adEventName(ev.event)) + " " + std::to_string(ev.handle);
+        if (!ev.message.empty()) detail += ": " + ev.message;
+        engine_->recordEvent("ad", detail);
+        // A listener may add or remove listeners; each one present at the time is asked once.
+        std::vector<int> ids;
+        for (auto& [id, fn] : adListeners_) ids.push_back(id);
+        for (int id : ids) {
+            auto it = adListeners_.find(id);
+            if (it == adListeners_.end()) continue;
+            AdListener fn = it->second;
+            fn(ev);
+        }
+    }
+}
+
+bool Runtime::screenshot(const std::string& path, std::string* error, int w, int h) {
+    return renderer().screenshot(*engine_, path, w, h, error);
+}
+
+void Runtime::armAdPump() {
+    engine_->runAtEndOfFrame([this] {
+        deliverAdEvents();
+        armAdPump();
+    });
+}
+
+int Runtime::runWindow() {
+    if (!desktop_) throw std::logic_error("runWindow needs a runtime made for a window");
+    engine_->loadSceneNow(startScene());
+    WindowOptions wo;
+    int code = engine::runWindow(*engine_, renderer(), *store_, *desktop_, wo);
+    store_->saveIfDirty();
+    return code;
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#include "engine/render/font_library.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kMaxOpenFaces = 48;
+constexpr int kMaxPixelSize = 1024;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    return buf.str();
+}
+
+std::string readFace(const std::string& dir, const char* file) {
+    std::string bytes;
+    if (!dir.empty()) bytes = readFile(dir + "/" + file);
+    if (bytes.empty()) bytes = readFile(std::string("/usr/share/fonts/truetype/dejavu/") + file);
+    return bytes;
+}
+
+}  // namespace
+
+FontLibrary::FontLibrary(std::string fontDir) {
+    if (!TTF_WasInit()) {
+        if (TTF_Init() != 0) {
+            error_ = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+            return;
+        }
+        ttfStarted_ = true;
+    }
+    regular_ = readFace(fontDir, "DejaVuSans.ttf");
+    bold_ = readFace(fontDir, "DejaVuSans-Bold.ttf");
+    if (!ok()) error_ = "cannot read the DejaVu Sans fonts";
+}
+
+FontLibrary::~FontLibrary() {
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    fonts_.clear();
+    if (ttfStarted_) TTF_Quit();
+}
+
+TTF_Font* FontLibrary::font(bool bold, int pixelSize, int outline) {
+    Key key{bold, pixelSize, outline};
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) {
+        recent_.remove(key);
+        recent_.push_front(key);
+        return it->second;
+    }
+    const std::string& bytes = bold ? bold_ : regular_;
+    if (bytes.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    if (!f) return nullptr;
+    if (outline > 0) TTF_SetFontOutline(f, outline);
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    fonts_.emplace(key, f);
+    recent_.push_front(key);
+    while (recent_.size() > kMaxOpenFaces) {
+        auto old = fonts_.find(recent_.back());
+        TTF_CloseFont(old->second);
+        fonts_.erase(old);
+        recent_.pop_back();
+    }
+    return f;
+}
+
+SDL_Surface* FontLibrary::render(const std::string& text, bool bold, int pixelSize, int outline, int wrapWidth,
+                                 Align align) {
+    if (text.empty() || pixelSize <= 0) return nullptr;
+    pixelSize = std::min(pixelSize, kMaxPixelSize);
+    TTF_Font* f = font(bold, pixelSize, outline);
+    if (!f) return nullptr;
+    TTF_SetFontWrappedAlign(f, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                               : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                       : TTF_WRAPPED_ALIGN_CENTER);
+    SDL_Color white{255, 255, 255, 255};
+    return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(std::max(0, wrapWidth)));
+}
+
+}  // namespace engine

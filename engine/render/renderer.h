@@ -1,0 +1,152 @@
+#pragma once
+// Draws the engine's picture: sprites, labels and particle bursts in draw order through the
+// camera, plus the platform's overlays (a short notice, the rewarded-video card). Also
+// renders screenshots offscreen with SDL's software renderer.
+//
+// Camera: the world shows x in [-3.6, 3.6] and y in [-6.4, 6.4] (720 x 1280 canvas units at
+// 100 units a world unit), centred on the origin, scaled to fit the window and letterboxed.
+// Pixels have their origin at the window's top-left corner, y down.
+//
+// Sprites are rasterised at the pixel size they are drawn at (cached by sprite and size), so
+// they stay sharp at every window size. A frame is worth presenting only when pictureHash()
+// changed: the hash covers everything draw() would show.
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+#include "engine/render/font_library.h"
+#include "engine/render/svg_library.h"
+#include "engine/render/texture_cache.h"
+
+namespace engine {
+
+class RewardedVideoService;
+
+class Renderer {
+public:
+    static constexpr float kHalfWidth = 3.6f;   // world units
+    static constexpr float kHalfHeight = 6.4f;
+
+    // Pictures are read from assetDir + "/images/<sprite>.svg"; fonts from assetDir + "/fonts"
+    // when present there, else from the system's DejaVu folder.
+    explicit Renderer(std::string assetDir);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Camera.
+    static float pixelsPerWorldUnit(int pw, int ph);
+    static SDL_FRect viewport(int pw, int ph);  // the 9:16 area in pixels
+    static Vec2 worldToScreen(Vec2 w, int pw, int ph);
+    static Vec2 screenToWorld(Vec2 px, int pw, int ph);
+
+    // Moves the renderer's own clock on: particle bursts (emitted when first shown) and the
+    // notice. Call once a frame, whether or not the frame is drawn.
+    void advance(Engine& e, float frameTime);
+    // Draws the picture into r's current target of pw x ph pixels (does not present). A
+    // frameTime > 0 advances the clock first (see advance()).
+    void draw(Engine& e, SDL_Renderer* r, int pw, int ph, float frameTime = 0);
+    // A hash of everything draw() would show at that size now.
+    std::uint64_t pictureHash(Engine& e, int pw, int ph);
+    // Renders the current picture offscreen with the software renderer and writes a PNG.
+    bool screenshot(Engine& e, const std::string& pngPath, int pw, int ph, std::string* error = nullptr);
+    // Destroys the textures made for r; call before destroying r.
+    void releaseTextures(SDL_Renderer* r);
+
+    bool spriteExists(const std::string& sprite) const { return svg_.exists(sprite); }
+
+    // Overlays, drawn above everything.
+    void setNotice(const std::string& text, double seconds);
+    const std::string& notice() const { return noticeText_; }
+    bool noticeShowing() const { return noticeLeft_ > 0; }
+    void setVideoService(RewardedVideoService* video) { video_ = video; }
+    // True when the pixel lies on the video card's close button (and the card is up).
+    bool videoCloseHit(Vec2 px, int pw, int ph) const;
+
+    // Window draws may spend at most this many milliseconds a draw rasterising sprites (0: no
+    // limit, the default). Past it, a sprite already cached at another size is drawn scaled
+    // and the picture counts as changed until every sprite is sharp again, so resizing a
+    // window with large pictures stays smooth. Screenshots are always exact.
+    void setRasterBudget(double ms) { rasterBudgetMs_ = ms; }
+
+    void setBackgroundColor(Color c) { background_ = c; }
+    void setLetterboxColor(Color c) { letterbox_ = c; }
+
+    struct Stats {
+        int commands = 0;            // things drawn by the last draw
+        int rasterised = 0;          // sprite pictures made by the last draw
+        int textsRendered = 0;       // label pictures made by the last draw
+        std::size_t textures = 0;    // textures cached for the last renderer drawn to
+        std::size_t textureBytes = 0;
+    };
+    const Stats& stats() const { return stats_; }
+    // Sprites that were asked for but have no readable picture.
+    const std::set<std::string>& missingSprites() const { return missing_; }
+
+private:
+    struct Command {
+        enum class Kind : std::uint8_t { Sprite, Text, Fill } kind = Kind::Fill;
+        const std::string* str = nullptr;  // sprite name or text, owned by a component or by us
+        int rasterW = 0, rasterH = 0;      // Sprite: picture size. Text: font pixels, wrap width
+        SDL_FRect rect{};                  // Sprite, Fill: destination. Text: the label's box
+        float angle = 0;                   // degrees, clockwise on screen
+        SDL_FPoint center{};               // rotation centre inside rect
+        int flip = SDL_FLIP_NONE;
+        Color color;
+        float textScale = 1;               // drawn pixels per font pixel
+        std::uint8_t align = 1, bold = 1, outline = 0;
+        bool clipped = true;               // inside the 9:16 area
+    };
+    struct RendererCache {
+        TextureCache sprites{192u << 20};
+        TextureCache texts{48u << 20};
+        int pw = 0, ph = 0;
+        bool evictPending = false;  // the size changed: drop old sizes once the picture is sharp
+        std::map<std::string, std::string> lastKey;  // sprite -> its latest cached size
+    };
+
+    void build(Engine& e, int pw, int ph, std::vector<Command>& out);
+    void buildOverlays(int pw, int ph, std::vector<Command>& out);
+    void addText(std::vector<Command>& out, const std::string* text, Vec2 world, Vec2 boxWorld, float fontWorld,
+                 Color color, int align, bool bold, bool outline, float angle, int pw, int ph, bool clipped);
+    RendererCache& cacheFor(SDL_Renderer* r);
+    SDL_Texture* spriteTexture(SDL_Renderer* r, RendererCache& c, const std::string& sprite, int w, int h);
+    const TextureCache::Entry* textTexture(SDL_Renderer* r, RendererCache& c, const Command& cmd, int outline);
+    static std::uint64_t hashCommands(const std::vector<Command>& cmds, int pw, int ph);
+
+    std::string assetDir_;
+    SvgLibrary svg_;
+    FontLibrary fonts_;
+    std::map<SDL_Renderer*, std::unique_ptr<RendererCache>> caches_;
+    std::uint64_t pass_ = 0;
+    std::vector<Command> commands_;
+    Stats stats_;
+    std::set<std::string> missing_;
+    double rasterBudgetMs_ = 0;
+    double rasterMsThisDraw_ = 0;
+    bool incomplete_ = false;  // the last draw showed a stand-in for a sprite
+    std::uint64_t incompleteSalt_ = 0;
+
+    Color background_{0.11f, 0.16f, 0.29f, 1};
+    Color letterbox_{0, 0, 0, 1};
+
+    std::string noticeText_;
+    double noticeLeft_ = 0;
+    RewardedVideoService* video_ = nullptr;
+    std::string videoNumber_;
+    const std::string videoTitle_ = "Video";
+    const std::string closeSprite_ = "ui/icon_close";
+    const std::string closeGlyph_ = "\xE2\x9C\x95";  // U+2715 multiplication x
+
+    SDL_Surface* offscreen_ = nullptr;
+    SDL_Renderer* offscreenRenderer_ = nullptr;
+};
+
+}  // namespace engine

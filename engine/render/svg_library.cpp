@@ -1,0 +1,120 @@
+#include "engine/render/svg_library.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+// The value of attribute `name` in the root <svg ...> tag, or "".
+std::string rootAttribute(const std::string& svg, const std::string& name) {
+    std::size_t tag = svg.find("<svg");
+    if (tag == std::string::npos) return {};
+    std::size_t end = svg.find('>', tag);
+    if (end == std::string::npos) return {};
+    std::string head = svg.substr(tag, end - tag);
+    std::size_t at = 0;
+    while ((at = head.find(name, at)) != std::string::npos) {
+        bool boundary = at > 0 && std::isspace(static_cast<unsigned char>(head[at - 1]));
+        std::size_t eq = at + name.size();
+        while (eq < head.size() && std::isspace(static_cast<unsigned char>(head[eq]))) ++eq;
+        if (boundary && eq < head.size() && head[eq] == '=') {
+            std::size_t q = eq + 1;
+            while (q < head.size() && std::isspace(static_cast<unsigned char>(head[q]))) ++q;
+            if (q < head.size() && (head[q] == '"' || head[q] == '\'')) {
+                std::size_t close = head.find(head[q], q + 1);
+                if (close != std::string::npos) return head.substr(q + 1, close - q - 1);
+            }
+        }
+        at += name.size();
+    }
+    return {};
+}
+
+float drawingAspect(const std::string& svg) {
+    std::string vb = rootAttribute(svg, "viewBox");
+    if (!vb.empty()) {
+        for (char& c : vb)
+            if (c == ',') c = ' ';
+        std::istringstream in(vb);
+        float x = 0, y = 0, w = 0, h = 0;
+        if (in >> x >> y >> w >> h && w > 0 && h > 0) return w / h;
+    }
+    float w = std::strtof(rootAttribute(svg, "width").c_str(), nullptr);
+    float h = std::strtof(rootAttribute(svg, "height").c_str(), nullptr);
+    return w > 0 && h > 0 ? w / h : 0.0f;
+}
+
+}  // namespace
+
+bool SvgLibrary::validName(const std::string& sprite) {
+    if (sprite.empty() || sprite.front() == '/' || sprite.find('\\') != std::string::npos) return false;
+    if (sprite.find('\0') != std::string::npos) return false;
+    std::size_t start = 0;
+    while (start <= sprite.size()) {
+        std::size_t slash = sprite.find('/', start);
+        std::string part = sprite.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+bool SvgLibrary::exists(const std::string& sprite) const {
+    if (!validName(sprite)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(pathOf(sprite), ec);
+}
+
+const SvgLibrary::Source& SvgLibrary::source(const std::string& sprite) {
+    auto it = sources_.find(sprite);
+    if (it != sources_.end()) return it->second;
+    Source s;
+    if (validName(sprite)) {
+        std::ifstream in(pathOf(sprite), std::ios::binary);
+        if (in) {
+            std::ostringstream buf;
+            buf << in.rdbuf();
+            s.bytes = buf.str();
+            s.ok = !s.bytes.empty();
+            s.aspect = drawingAspect(s.bytes);
+        }
+    }
+    return sources_.emplace(sprite, std::move(s)).first->second;
+}
+
+float SvgLibrary::aspect(const std::string& sprite) { return source(sprite).aspect; }
+
+SDL_Surface* SvgLibrary::rasterise(const std::string& sprite, int width, int height) {
+    const Source& s = source(sprite);
+    if (!s.ok || width <= 0 || height <= 0) return nullptr;
+    int rw = width, rh = height;
+    if (s.aspect > 0) {
+        // nanosvg fits the drawing inside the box asked for; ask for the box that the
+        // drawing covers instead, unless the stretch is extreme.
+        int cw = std::max(width, int(std::ceil(height * s.aspect - 0.01f)));
+        int ch = std::max(height, int(std::ceil(width / s.aspect - 0.01f)));
+        if (double(cw) * ch <= 4.0 * width * height) {
+            rw = cw;
+            rh = ch;
+        }
+    }
+    SDL_RWops* rw_ops = SDL_RWFromConstMem(s.bytes.data(), int(s.bytes.size()));
+    if (!rw_ops) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw_ops, rw, rh);
+    SDL_RWclose(rw_ops);
+    if (surface) ++rasterCount_;
+    return surface;
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+// The game's SVG pictures: read once from assets/images, rasterised at any pixel size.
+#include <map>
+#include <string>
+
+struct SDL_Surface;
+
+namespace engine {
+
+class SvgLibrary {
+public:
+    explicit SvgLibrary(std::string imageDir) : imageDir_(std::move(imageDir)) {}
+
+    // Sprite names are paths under the image folder without ".svg" ("tiles/kind1"); names that
+    // climb out of it ("..", absolute paths) are refused.
+    static bool validName(const std::string& sprite);
+    std::string pathOf(const std::string& sprite) const { return imageDir_ + "/" + sprite + ".svg"; }
+    bool exists(const std::string& sprite) const;
+
+    // A picture of the sprite covering width x height pixels (the caller frees it), or nullptr
+    // when the sprite is missing or unreadable. The picture keeps the drawing's own aspect and
+    // is at least as large as asked on both axes, so a stretched sprite is only ever scaled
+    // down on one axis, never blown up.
+    SDL_Surface* rasterise(const std::string& sprite, int width, int height);
+
+    // The drawing's width / height (from its viewBox or size), 0 when unknown.
+    float aspect(const std::string& sprite);
+    int rasterCount() const { return rasterCount_; }
+
+private:
+    struct Source {
+        bool ok = false;
+        std::string bytes;
+        float aspect = 0;
+    };
+    const Source& source(const std::string& sprite);
+
+    std::string imageDir_;
+    std::map<std::string, Source> sources_;
+    int rasterCount_ = 0;
+};
+
+}  // namespace engine

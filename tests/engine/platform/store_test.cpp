@@ -1,0 +1,345 @@
+#include "engine/platform/store.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Store;
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "qv-store-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<fs::path> damagedFiles(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) out.push_back(e.path());
+    }
+    return out;
+}
+
+class StoreFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store.setLogger([this](const std::string& line) { logLines.push_back(line); });
+    }
+    fs::path file() const { return dir.path() / "player-state.json"; }
+
+    TempDir dir;
+    Store store;
+    std::vector<std::string> logLines;
+};
+
+TEST(StoreMemory, AbsentKeysReadAsZeroAndEmpty) {
+    Store s;
+    EXPECT_FALSE(s.has("LEVEL"));
+    EXPECT_EQ(s.getInt("LEVEL"), 0);
+    EXPECT_EQ(s.getString("LANG"), "");
+    EXPECT_TRUE(s.keys().empty());
+    EXPECT_FALSE(s.dirty());
+}
+
+TEST(StoreMemory, ValuesKeepTheirTypeAndTheOtherTypeReadsAsDefault) {
+    Store s;
+    s.setInt("MONEY", 42);
+    s.setString("LANG", "RU");
+    s.setString("NUMTEXT", "17");
+    EXPECT_EQ(s.getInt("MONEY"), 42);
+    EXPECT_EQ(s.getString("MONEY"), "");
+    EXPECT_EQ(s.getString("LANG"), "RU");
+    EXPECT_EQ(s.getInt("LANG"), 0);
+    EXPECT_EQ(s.getInt("NUMTEXT"), 0) << "a string that looks like a number is not an int";
+    EXPECT_TRUE(s.has("MONEY"));
+    EXPECT_TRUE(s.has("LANG"));
+
+    const nlohmann::json j = s.toJson();
+    EXPECT_TRUE(j.at("MONEY").is_number_integer());
+    EXPECT_EQ(j.at("MONEY").get<int>(), 42);
+    EXPECT_TRUE(j.at("NUMTEXT").is_string());
+    EXPECT_EQ(j.at("NUMTEXT").get<std::string>(), "17");
+}
+
+TEST(StoreMemory, LatestWriteDecidesTheType) {
+    Store s;
+    s.setInt("K", 5);
+    s.setString("K", "five");
+    EXPECT_EQ(s.getInt("K"), 0);
+    EXPECT_EQ(s.getString("K"), "five");
+    s.setInt("K", 6);
+    EXPECT_EQ(s.getInt("K"), 6);
+    EXPECT_EQ(s.getString("K"), "");
+}
+
+TEST(StoreMemory, StoredZeroAndEmptyStringArePresent) {
+    Store s;
+    s.setInt("quantity0", 0);
+    s.setString("MUSIC", "");
+    EXPECT_TRUE(s.has("quantity0"));
+    EXPECT_TRUE(s.has("MUSIC"));
+    EXPECT_EQ(s.keys(), (std::vector<std::string>{"MUSIC", "quantity0"}));
+}
+
+TEST(StoreMemory, DirtyFollowsRealChangesAndFlushClearsIt) {
+    Store s;
+    s.setInt("A", 1);
+    EXPECT_TRUE(s.dirty());
+    s.flush();  // memory mode: nothing to write
+    EXPECT_FALSE(s.dirty());
+    s.setInt("A", 1);
+    EXPECT_FALSE(s.dirty()) << "writing the same value changes nothing";
+    s.setString("A", "1");
+    EXPECT_TRUE(s.dirty()) << "a type change is a change";
+    s.saveIfDirty();
+    EXPECT_FALSE(s.dirty());
+}
+
+TEST_F(StoreFileTest, MissingFileIsAFreshInstall) {
+    store.open(file());
+    EXPECT_TRUE(store.keys().empty());
+    EXPECT_TRUE(logLines.empty());
+    EXPECT_FALSE(fs::exists(file()));
+    EXPECT_TRUE(damagedFiles(dir.path()).empty());
+}
+
+TEST_F(StoreFileTest, RoundTripKeepsValuesAndTypes) {
+    store.open(file());
+    store.setInt("LEVEL", 12);
+    store.setInt("MIN", INT_MIN);
+    store.setInt("MAX", INT_MAX);
+    store.setInt("NEG", -7);
+    store.setString("LANG", "DE");
+    store.setString("LastSession", "2024-03-01 12:00:05");
+    store.setString("UNICODE", "Ежедневный бонус — Täglicher «Bonus»\n\t\"q\"");
+    store.setString("EMPTY", "");
+    store.setString("DIGITS", "123");
+    store.setInt("", 3);  // an empty key is still a key
+    store.flush();
+    EXPECT_FALSE(store.dirty());
+    ASSERT_TRUE(fs::exists(file()));
+    EXPECT_FALSE(fs::exists(fs::path(file()) += ".tmp"));
+
+    Store again;
+    again.setLogger([this](const std::string& line) { logLines.push_back(line); });
+    again.open(file());
+    EXPECT_EQ(again.toJson(), store.toJson());
+    EXPECT_EQ(again.getInt("MIN"), INT_MIN);
+    EXPECT_EQ(again.getInt("MAX"), INT_MAX);
+    EXPECT_EQ(again.getInt("DIGITS"), 0);
+    EXPECT_EQ(again.getString("DIGITS"), "123");
+    EXPECT_TRUE(again.has("EMPTY"));
+    EXPECT_EQ(again.getInt(""), 3);
+    EXPECT_FALSE(again.dirty());
+    EXPECT_TRUE(logLines.empty());
+
+    // The file is a plain JSON object a person can read.
+    const nlohmann::json onDisk = nlohmann::json::parse(readFile(file()));
+    EXPECT_TRUE(onDisk.is_object());
+    EXPECT_TRUE(onDisk.at("LEVEL").is_number_integer());
+}
+
+TEST_F(StoreFileTest, OpenReplacesWhatWasInMemory) {
+    writeFile(file(), R"({"LEVEL": 4})");
+    store.setInt("STALE", 1);
+    store.open(file());
+    EXPECT_FALSE(store.has("STALE"));
+    EXPECT_EQ(store.getInt("LEVEL"), 4);
+}
+
+TEST_F(StoreFileTest, SaveIfDirtyWritesOnlyAfterAChange) {
+    store.open(file());
+    store.saveIfDirty();
+    EXPECT_FALSE(fs::exists(file()));
+    store.setInt("MONEY", 20);
+    store.saveIfDirty();
+    ASSERT_TRUE(fs::exists(file()));
+    fs::remove(file());
+    store.saveIfDirty();
+    EXPECT_FALSE(fs::exists(file())) << "nothing changed, nothing written";
+    store.flush();
+    EXPECT_TRUE(fs::exists(file())) << "an explicit flush always writes";
+}
+
+TEST_F(StoreFileTest, SaveCreatesAMissingDataFolder) {
+    const fs::path nested = dir.path() / "a" / "b" / "player-state.json";
+    store.open(nested);
+    store.setInt("LEVEL", 1);
+    store.flush();
+    EXPECT_TRUE(fs::exists(nested));
+    EXPECT_TRUE(logLines.empty());
+}
+
+TEST_F(StoreFileTest, LeftoverTemporaryFileDoesNotDisturbLoading) {
+    writeFile(file(), R"({"LEVEL": 9})");
+    writeFile(fs::path(file()) += ".tmp", R"({"LEVEL": 1)");  // a save cut short
+    store.open(file());
+    EXPECT_EQ(store.getInt("LEVEL"), 9);
+    EXPECT_TRUE(logLines.empty());
+    EXPECT_FALSE(fs::exists(fs::path(file()) += ".tmp"));
+}
+
+TEST_F(StoreFileTest, SaveFailureIsLoggedOnceAndKeepsTheStoreDirty) {
+    // A regular file where the data folder should be: nothing can be created under it.
+    const fs::path blocker = dir.path() / "blocker";
+    writeFile(blocker, "x");
+    store.open(blocker / "player-state.json");
+    store.setInt("MONEY", 5);
+    store.flush();
+    store.flush();
+    store.saveIfDirty();
+    EXPECT_TRUE(store.dirty());
+    ASSERT_EQ(logLines.size(), 1u);
+    EXPECT_NE(logLines[0].find("failed"), std::string::npos);
+    EXPECT_EQ(store.getInt("MONEY"), 5) << "the values stay readable in memory";
+}
+
+TEST_F(StoreFileTest, ValidEdgeFilesLoadWithoutComplaint) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        nlohmann::json expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty object", "{}", nlohmann::json::object()},
+        {"blank around", " \n\t{ \"A\" : 1 }\n\n", {{"A", 1}}},
+        {"int32 limits", R"({"lo":-2147483648,"hi":2147483647})", {{"lo", INT_MIN}, {"hi", INT_MAX}}},
+        {"negative zero int", R"({"z":-0})", {{"z", 0}}},
+        {"repeated key, last wins", R"({"A":1,"A":"two"})", {{"A", "two"}}},
+        {"escapes", R"({"s":"\u0416\n\"x\""})", {{"s", "Ж\n\"x\""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(file(), c.bytes);
+        logLines.clear();
+        store.open(file());
+        EXPECT_EQ(store.toJson(), c.expected);
+        EXPECT_TRUE(logLines.empty());
+        EXPECT_TRUE(damagedFiles(dir.path()).empty());
+    }
+}
+
+TEST_F(StoreFileTest, DamagedFilesAreSetAsideLoggedOnceAndTheStoreStartsEmpty) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", ""},
+        {"only blanks", "  \n "},
+        {"truncated", R"({"LEVEL": 3, "MONEY)"},
+        {"truncated after value", R"({"LEVEL": 3)"},
+        {"not json", "LEVEL=3"},
+        {"array", "[1, 2, 3]"},
+        {"bare number", "5"},
+        {"bare string", "\"LEVEL\""},
+        {"null", "null"},
+        {"nested object", R"({"A":{"B":1}})"},
+        {"array value", R"({"A":[1]})"},
+        {"float value", R"({"A":1.5})"},
+        {"exponent value", R"({"A":1e3})"},
+        {"bool value", R"({"A":true})"},
+        {"null value", R"({"A":null})"},
+        {"int above int32", R"({"A":2147483648})"},
+        {"int below int32", R"({"A":-2147483649})"},
+        {"beyond 64 bits", R"({"A":184467440737095516160})"},
+        {"trailing garbage", R"({"A":1} x)"},
+        {"two objects", "{}{}"},
+        {"invalid utf-8", std::string("{\"A\":\"\xff\xfe\"}")},
+        {"nul byte", std::string("{\"A\":1\0}", 8)},
+        {"comment", "{\"A\":1 /* c */}"},
+        {"single quotes", "{'A':1}"},
+        {"deep nesting", std::string(100000, '[') + std::string(100000, ']')},
+        {"deep object nesting", [] {
+             std::string s;
+             for (int i = 0; i < 50000; ++i) s += "{\"a\":";
+             return s + "1" + std::string(50000, '}');
+         }()},
+        {"huge", "{\"A\":\"" + std::string(Store::kMaxFileBytes, 'x') + "\"}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& d : damagedFiles(dir.path())) fs::remove(d);
+        writeFile(file(), c.bytes);
+        logLines.clear();
+        store.setInt("BEFORE", 1);
+
+        store.open(file());
+
+        EXPECT_TRUE(store.keys().empty());
+        EXPECT_FALSE(store.dirty());
+        EXPECT_EQ(logLines.size(), 1u);
+        EXPECT_FALSE(fs::exists(file())) << "the damaged file is moved, not left in place";
+        const auto aside = damagedFiles(dir.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(fs::file_size(aside[0]), c.bytes.size()) << "kept byte for byte";
+        if (!logLines.empty()) {
+            EXPECT_NE(logLines[0].find(aside[0].filename().string()), std::string::npos)
+                << "the log line names where the file went: " << logLines[0];
+        }
+
+        // The game carries on and its next save is a good file.
+        store.setInt("LEVEL", 1);
+        store.flush();
+        Store check;
+        check.setLogger([](const std::string&) { ADD_FAILURE() << "fresh save did not load"; });
+        check.open(file());
+        EXPECT_EQ(check.getInt("LEVEL"), 1);
+    }
+}
+
+TEST_F(StoreFileTest, RepeatedDamageGetsDistinctNames) {
+    for (int i = 0; i < 3; ++i) {
+        writeFile(file(), "garbage " + std::to_string(i));
+        store.open(file());
+    }
+    EXPECT_EQ(damagedFiles(dir.path()).size(), 3u);
+    EXPECT_EQ(logLines.size(), 3u);
+}
+
+TEST_F(StoreFileTest, ADirectoryInPlaceOfTheFileIsSetAside) {
+    fs::create_directories(file() / "inner");
+    store.open(file());
+    EXPECT_TRUE(store.keys().empty());
+    EXPECT_EQ(logLines.size(), 1u);
+    store.setInt("LEVEL", 2);
+    store.flush();
+    Store check;
+    check.open(file());
+    EXPECT_EQ(check.getInt("LEVEL"), 2);
+}
+
+}  // namespace

@@ -1,0 +1,573 @@
+// The renderer: camera, draw order, transforms, colours, text, overlays and the picture hash,
+// checked on screenshots from the software renderer (no window needed).
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/core/image.h"
+#include "engine/core/label.h"
+#include "engine/core/particles.h"
+#include "engine/platform/rewarded_video.h"
+#include "engine/render/particle_simulator.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A PNG read back as 32-bit pixels.
+class Picture {
+public:
+    explicit Picture(const std::string& path) {
+        SDL_Surface* raw = IMG_Load(path.c_str());
+        if (raw) {
+            s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Picture() {
+        if (s_) SDL_FreeSurface(s_);
+    }
+    bool ok() const { return s_ != nullptr; }
+    int w() const { return s_->w; }
+    int h() const { return s_->h; }
+    Rgb at(int x, int y) const {
+        Uint32 p = static_cast<Uint32*>(s_->pixels)[y * (s_->pitch / 4) + x];
+        return {int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)};
+    }
+    Rgb at(Vec2 p) const { return at(int(p.x), int(p.y)); }
+    // Pixels in the rectangle brighter than `level` on every channel.
+    int brightIn(int x0, int y0, int x1, int y1, int level = 160) const {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(h(), y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(w(), x1); ++x) {
+                Rgb c = at(x, y);
+                if (c.r > level && c.g > level && c.b > level) ++n;
+            }
+        return n;
+    }
+
+private:
+    SDL_Surface* s_ = nullptr;
+};
+
+bool nearWithin(Rgb a, Rgb b, int tol) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+bool near(Rgb a, Rgb b) { return nearWithin(a, b, 6); }
+
+std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int counter = 0;
+        dir_ = fs::temp_directory_path() / ("qv_render_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
+        fs::create_directories(dir_ / "images" / "test");
+        solid("red", "#ff0000");
+        solid("green", "#00ff00");
+        solid("blue", "#0000ff");
+        solid("white", "#ffffff");
+        // Left half red, right half blue: shows mirroring.
+        svg("halves", R"(<rect x="0" y="0" width="50" height="100" fill="#ff0000"/>)"
+                      R"(<rect x="50" y="0" width="50" height="100" fill="#0000ff"/>)");
+        renderer_ = std::make_unique<Renderer>(dir_.string());
+        renderer_->setBackgroundColor({0, 0, 0, 1});
+        renderer_->setLetterboxColor({1, 1, 1, 1});
+        // The board's parent in the game: canvas units to world units.
+        canvas_ = engine_.createObject("canvas");
+        canvas_->setLocalScale({0.01f, 0.01f, 1});
+    }
+    void TearDown() override {
+        renderer_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void solid(const std::string& name, const std::string& colour) {
+        svg(name, "<rect x=\"0\" y=\"0\" width=\"100\" height=\"100\" fill=\"" + colour + "\"/>");
+    }
+    void svg(const std::string& name, const std::string& body) {
+        std::ofstream(dir_ / "images" / "test" / (name + ".svg"))
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)" << body
+            << "</svg>\n";
+    }
+    // An image of `sprite` under the canvas at canvas position (x, y).
+    Image* image(const std::string& sprite, float x, float y, float size = 100, Object* parent = nullptr) {
+        Object* o = engine_.createObject(sprite, parent ? parent : canvas_);
+        o->setLocalPosition({x, y, 0});
+        Image* im = o->add<Image>();
+        im->sprite = "test/" + sprite;
+        im->size = {size, size};
+        return im;
+    }
+    Label* label(const std::string& text, float x, float y) {
+        Object* o = engine_.createObject("label", canvas_);
+        o->setLocalPosition({x, y, 0});
+        Label* lb = o->add<Label>();
+        lb->text = text;
+        lb->fontSize = 40;
+        lb->size = {600, 100};
+        return lb;
+    }
+    std::unique_ptr<Picture> shot(int pw = 720, int ph = 1280) {
+        std::string path = (dir_ / ("shot" + std::to_string(shots_++) + ".png")).string();
+        std::string error;
+        EXPECT_TRUE(renderer_->screenshot(engine_, path, pw, ph, &error)) << error;
+        auto p = std::make_unique<Picture>(path);
+        EXPECT_TRUE(p->ok());
+        return p;
+    }
+    // The pixel under canvas point (x, y) of a 720 x 1280 picture.
+    static Vec2 px(float x, float y) { return Renderer::worldToScreen({x * 0.01f, y * 0.01f}, 720, 1280); }
+
+    fs::path dir_;
+    Engine engine_;
+    std::unique_ptr<Renderer> renderer_;
+    Object* canvas_ = nullptr;
+    int shots_ = 0;
+};
+
+// ---- camera ----
+
+TEST(RendererCamera, FitsTheReferenceAreaAndLetterboxes) {
+    struct Case {
+        int pw, ph;
+        float ppu;
+        SDL_FRect viewport;
+    } cases[] = {
+        {720, 1280, 100, {0, 0, 720, 1280}},
+        {450, 800, 62.5f, {0, 0, 450, 800}},
+        {1440, 1280, 100, {360, 0, 720, 1280}},  // wide: bars left and right
+        {720, 2000, 100, {0, 360, 720, 1280}},   // tall: bars above and below
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pw) + "x" + std::to_string(c.ph));
+        EXPECT_FLOAT_EQ(Renderer::pixelsPerWorldUnit(c.pw, c.ph), c.ppu);
+        SDL_FRect vp = Renderer::viewport(c.pw, c.ph);
+        EXPECT_FLOAT_EQ(vp.x, c.viewport.x);
+        EXPECT_FLOAT_EQ(vp.y, c.viewport.y);
+        EXPECT_FLOAT_EQ(vp.w, c.viewport.w);
+        EXPECT_FLOAT_EQ(vp.h, c.viewport.h);
+        // The corners of the world's view are the corners of the 9:16 area.
+        Vec2 tl = Renderer::worldToScreen({-3.6f, 6.4f}, c.pw, c.ph);
+        Vec2 br = Renderer::worldToScreen({3.6f, -6.4f}, c.pw, c.ph);
+        EXPECT_NEAR(tl.x, vp.x, 1e-3);
+        EXPECT_NEAR(tl.y, vp.y, 1e-3);
+        EXPECT_NEAR(br.x, vp.x + vp.w, 1e-3);
+        EXPECT_NEAR(br.y, vp.y + vp.h, 1e-3);
+        for (Vec2 w : {Vec2{0, 0}, Vec2{-3.6f, -6.4f}, Vec2{1.25f, -2.5f}, Vec2{5, 9}}) {
+            Vec2 back = Renderer::screenToWorld(Renderer::worldToScreen(w, c.pw, c.ph), c.pw, c.ph);
+            EXPECT_NEAR(back.x, w.x, 1e-4);
+            EXPECT_NEAR(back.y, w.y, 1e-4);
+        }
+    }
+}
+
+// ---- pictures ----
+
+TEST_F(RendererTest, ScreenshotHasTheSizeAskedAndTheImageWhereItIs) {
+    image("red", 0, 0);
+    image("blue", 200, 300, 50);
+    label("Score", 0, -400);
+    auto p = shot(720, 1280);
+    ASSERT_EQ(p->w(), 720);
+    ASSERT_EQ(p->h(), 1280);
+    EXPECT_PRED2(near, p->at(360, 640), kRed);
+    EXPECT_PRED2(near, p->at(px(200, 300)), kBlue);
+    // 100 canvas units are 100 pixels at the reference size: the edges of the red square.
+    EXPECT_PRED2(near, p->at(px(-45, 45)), kRed);
+    EXPECT_PRED2(near, p->at(px(-56, 0)), (Rgb{0, 0, 0}));
+    EXPECT_PRED2(near, p->at(px(0, -56)), (Rgb{0, 0, 0}));
+    EXPECT_GT(p->brightIn(0, 1040 - 40, 720, 1040 + 40), 100);  // the label's letters
+}
+
+TEST_F(RendererTest, LetterboxBarsOutsideTheNineBySixteenArea) {
+    image("red", 0, 0, 1000);  // larger than the whole view: clipped at its edges
+    auto wide = shot(1440, 1280);
+    EXPECT_PRED2(near, wide->at(720, 640), kRed);
+    EXPECT_PRED2(near, wide->at(300, 640), (Rgb{255, 255, 255}));
+    EXPECT_PRED2(near, wide->at(1140, 640), (Rgb{255, 255, 255}));
+    auto tall = shot(720, 2000);
+    EXPECT_PRED2(near, tall->at(360, 1000), kRed);
+    EXPECT_PRED2(near, tall->at(360, 300), (Rgb{255, 255, 255}));
+    EXPECT_PRED2(near, tall->at(360, 1700), (Rgb{255, 255, 255}));
+}
+
+TEST_F(RendererTest, ImageColourTintsAndFullyTransparentImagesAreNotDrawn) {
+    image("white", -200, 0)->color = {0, 0, 1, 1};
+    image("white", 200, 0)->color = {1, 1, 1, 0.5f};
+    image("red", 0, 300);
+    image("white", 0, 300)->color = {1, 1, 1, 0};
+    auto p = shot();
+    EXPECT_PRED2(near, p->at(px(-200, 0)), kBlue);
+    EXPECT_PRED2(near, p->at(px(200, 0)), (Rgb{128, 128, 128}));  // half over black
+    EXPECT_PRED2(near, p->at(px(0, 300)), kRed);
+}
+
+TEST_F(RendererTest, DrawOrderIsSortingOrderThenHierarchy) {
+    struct Case {
+        const char* name;
+        int firstOrder, secondOrder;
+        bool secondIsChildOfFirst;
+        Rgb expected;
+    } cases[] = {
+        {"later sibling on top", 0, 0, false, kGreen},
+        {"higher sorting order wins", 5, 0, false, kRed},
+        {"lower sorting order loses even when later", 0, -1, false, kRed},
+        {"child drawn after its parent", 0, 0, true, kGreen},
+        {"sorting order beats hierarchy", 1, 0, true, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* root = engine_.createObject("case", canvas_);
+        Image* a = image("red", 0, 0, 100, root);
+        Image* b = image("green", 0, 0, 100, c.secondIsChildOfFirst ? a->object() : root);
+        a->sortingOrder = c.firstOrder;
+        b->sortingOrder = c.secondOrder;
+        auto p = shot();
+        EXPECT_PRED2(near, p->at(360, 640), c.expected);
+        engine_.destroy(root);
+        engine_.frame(0);
+    }
+}
+
+TEST_F(RendererTest, DepthFirstHierarchyOrder) {
+    // root1 { red { blue } }, root2 { green }: blue (deep in the first tree) is under green,
+    // but above red.
+    Object* r1 = engine_.createObject("r1", canvas_);
+    Object* r2 = engine_.createObject("r2", canvas_);
+    Image* red = image("red", 0, 0, 200, r1);
+    image("blue", 0, 0, 120, red->object());
+    image("green", 0, 0, 60, r2);
+    auto p = shot();
+    EXPECT_PRED2(near, p->at(px(0, 0)), kGreen);
+    EXPECT_PRED2(near, p->at(px(45, 0)), kBlue);
+    EXPECT_PRED2(near, p->at(px(80, 0)), kRed);
+}
+
+TEST_F(RendererTest, ChildWorldTransformsAreFollowed) {
+    struct Case {
+        const char* name;
+        Vec3 parentPos;
+        float parentDegrees;
+        Vec3 parentScale;
+        Vec3 childPos;
+        Vec2 expectWorld;
+        float halfPixels;  // half the drawn size
+    } cases[] = {
+        {"offset", {1, 2, 0}, 0, {0.01f, 0.01f, 1}, {100, -50, 0}, {2, 1.5f}, 25},
+        {"rotated a quarter turn", {0, 0, 0}, 90, {0.01f, 0.01f, 1}, {150, 0, 0}, {0, 1.5f}, 25},
+        {"scaled twice", {-1, -2, 0}, 0, {0.02f, 0.02f, 1}, {50, 50, 0}, {0, -1}, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* parent = engine_.createObject("parent");
+        parent->setLocalPosition(c.parentPos);
+        parent->setLocalRotation(Quat::fromZDegrees(c.parentDegrees));
+        parent->setLocalScale(c.parentScale);
+        Image* im = image("blue", c.childPos.x, c.childPos.y, 50, parent);
+        EXPECT_NEAR(im->object()->position().x, c.expectWorld.x, 1e-4);
+        auto p = shot();
+        Vec2 at = Renderer::worldToScreen(c.expectWorld, 720, 1280);
+        EXPECT_PRED2(near, p->at(at), kBlue);
+        EXPECT_PRED2(near, p->at(int(at.x + c.halfPixels - 3), int(at.y)), kBlue);
+        EXPECT_PRED2(near, p->at(int(at.x + c.halfPixels + 4), int(at.y)), (Rgb{0, 0, 0}));
+        EXPECT_PRED2(near, p->at(int(at.x), int(at.y - c.halfPixels - 4)), (Rgb{0, 0, 0}));
+        engine_.destroy(parent);
+        engine_.frame(0);
+    }
+}
+
+TEST_F(RendererTest, PivotAndNegativeScaleMirror) {
+    Image* im = image("halves", 0, 0, 200);
+    im->pivot = {0, 0};  // the bottom-left corner sits on the object
+    auto p = shot();
+    EXPECT_PRED2(near, p->at(px(50, 100)), kRed);
+    EXPECT_PRED2(near, p->at(px(150, 100)), kBlue);
+    EXPECT_PRED2(near, p->at(px(-50, -50)), (Rgb{0, 0, 0}));
+    im->object()->setLocalScale({-1, 1, 1});  // mirrored about the pivot: now left of it
+    auto m = shot();
+    EXPECT_PRED2(near, m->at(px(-50, 100)), kRed);
+    EXPECT_PRED2(near, m->at(px(-150, 100)), kBlue);
+    EXPECT_PRED2(near, m->at(px(50, 100)), (Rgb{0, 0, 0}));
+}
+
+TEST_F(RendererTest, ImagesRotateAboutTheirPivot) {
+    Image* im = image("red", 0, 0, 200);
+    im->size = {200, 40};
+    im->object()->setLocalRotation(Quat::fromZDegrees(90));  // the bar now stands upright
+    auto p = shot();
+    EXPECT_PRED2(near, p->at(px(0, 80)), kRed);
+    EXPECT_PRED2(near, p->at(px(80, 0)), (Rgb{0, 0, 0}));
+}
+
+// ---- text ----
+
+TEST_F(RendererTest, LabelsInEveryLanguageRender) {
+    for (const char* text : {"Уровень", "Échangez", "Münzen", "Level 12"}) {
+        SCOPED_TRACE(text);
+        Label* lb = label(text, 0, 0);
+        auto p = shot();
+        EXPECT_GT(p->brightIn(0, 600, 720, 680), 300);
+        engine_.destroy(lb->object());
+        engine_.frame(0);
+    }
+    auto empty = shot();
+    EXPECT_EQ(empty->brightIn(0, 600, 720, 680), 0);
+}
+
+TEST_F(RendererTest, LabelAlignmentAndLinesInsideTheBox) {
+    struct Case {
+        Label::Align align;
+        int minX, maxX;  // where the letters may be (box spans 60..660)
+    } cases[] = {
+        {Label::Align::Left, 60, 360},
+        {Label::Align::Center, 210, 510},
+        {Label::Align::Right, 360, 660},
+    };
+    for (const Case& c : cases) {
+        Label* lb = label("Mix", 0, 0);
+        lb->align = c.align;
+        auto p = shot();
+        int lo = 720, hi = -1;
+        for (int y = 600; y < 680; ++y)
+            for (int x = 0; x < 720; ++x) {
+                Rgb v = p->at(x, y);
+                if (v.r > 128) lo = std::min(lo, x), hi = std::max(hi, x);
+            }
+        EXPECT_GE(lo, c.minX) << int(c.align);
+        EXPECT_LE(hi, c.maxX) << int(c.align);
+        EXPECT_GT(hi - lo, 40) << int(c.align);
+        engine_.destroy(lb->object());
+        engine_.frame(0);
+    }
+    // Two lines: letters above and below the box's centre line.
+    label("Top\nBottom", 0, 0)->size = {600, 200};
+    auto two = shot();
+    EXPECT_GT(two->brightIn(0, 595, 720, 638), 100);
+    EXPECT_GT(two->brightIn(0, 642, 720, 690), 100);
+}
+
+// ---- the picture hash ----
+
+TEST_F(RendererTest, PictureHashFollowsWhatIsShown) {
+    Image* im = image("red", 0, 0);
+    Label* lb = label("Score 10", 0, -300);
+    const auto base = renderer_->pictureHash(engine_, 720, 1280);
+    EXPECT_EQ(renderer_->pictureHash(engine_, 720, 1280), base);
+    engine_.frame(1.0f / 60);
+    renderer_->advance(engine_, 1.0f / 60);
+    EXPECT_EQ(renderer_->pictureHash(engine_, 720, 1280), base) << "nothing changed";
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply, undo;
+    } changes[] = {
+        {"label text", [&] { lb->text = "Score 11"; }, [&] { lb->text = "Score 10"; }},
+        {"label colour", [&] { lb->color = {1, 0, 0, 1}; }, [&] { lb->color = {}; }},
+        {"image colour", [&] { im->color = {0.5f, 1, 1, 1}; }, [&] { im->color = {}; }},
+        {"image sprite", [&] { im->sprite = "test/blue"; }, [&] { im->sprite = "test/red"; }},
+        {"position", [&] { im->object()->setLocalPosition({0.5f, 0, 0}); }, [&] { im->object()->setLocalPosition({}); }},
+        {"rotation", [&] { im->object()->setLocalRotation(Quat::fromZDegrees(3)); }, [&] { im->object()->setLocalRotation({}); }},
+        {"inactive", [&] { im->object()->setActive(false); }, [&] { im->object()->setActive(true); }},
+        {"sorting order", [&] { im->sortingOrder = 3; }, [&] { im->sortingOrder = 0; }},
+    };
+    for (auto& c : changes) {
+        c.apply();
+        EXPECT_NE(renderer_->pictureHash(engine_, 720, 1280), base) << c.name;
+        c.undo();
+        EXPECT_EQ(renderer_->pictureHash(engine_, 720, 1280), base) << c.name << " undone";
+    }
+    EXPECT_NE(renderer_->pictureHash(engine_, 721, 1280), base) << "window size";
+    // Float noise far below a pixel (a resting body) is not a change.
+    im->object()->setLocalPosition({1e-5f, 0, 0});
+    EXPECT_EQ(renderer_->pictureHash(engine_, 720, 1280), base);
+    // Something far outside the view is not part of the picture.
+    image("blue", 0, -2000);
+    EXPECT_EQ(renderer_->pictureHash(engine_, 720, 1280), base);
+}
+
+TEST_F(RendererTest, SpritesAreRasterisedOncePerSizeAndAgainAfterAResize) {
+    for (int i = 0; i < 30; ++i) image("red", float(i % 6) * 100 - 250, float(i / 6) * 100 - 200, 80);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(r, nullptr);
+    renderer_->draw(engine_, r, 720, 1280);
+    EXPECT_EQ(renderer_->stats().rasterised, 1);
+    EXPECT_EQ(renderer_->stats().commands, 30);
+    renderer_->draw(engine_, r, 720, 1280);
+    EXPECT_EQ(renderer_->stats().rasterised, 0);
+    renderer_->draw(engine_, r, 360, 640);
+    EXPECT_EQ(renderer_->stats().rasterised, 1);
+    EXPECT_EQ(renderer_->stats().textures, 1u) << "the old size was dropped";
+    renderer_->releaseTextures(r);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+
+TEST_F(RendererTest, RasterBudgetDrawsStandInsUntilEverySpriteIsSharp) {
+    image("red", -200, 0);
+    image("green", 0, 0);
+    image("blue", 200, 0);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(r, nullptr);
+    renderer_->draw(engine_, r, 720, 1280);
+    EXPECT_EQ(renderer_->stats().rasterised, 3);
+    renderer_->setRasterBudget(1e-9);  // every sprite past the first goes over it
+    renderer_->draw(engine_, r, 360, 640);
+    EXPECT_EQ(renderer_->stats().rasterised, 1);
+    int draws = 1, made = 1;
+    std::uint64_t previous = renderer_->pictureHash(engine_, 360, 640);
+    while (made < 3 && draws < 10) {
+        renderer_->draw(engine_, r, 360, 640);
+        made += renderer_->stats().rasterised;
+        ++draws;
+        std::uint64_t h = renderer_->pictureHash(engine_, 360, 640);
+        if (made < 3) EXPECT_NE(h, previous) << "a picture with stand-ins asks to be drawn again";
+        previous = h;
+    }
+    EXPECT_EQ(made, 3);
+    EXPECT_EQ(draws, 3);
+    EXPECT_EQ(renderer_->stats().textures, 3u) << "stand-ins dropped once all are sharp";
+    // Screenshots never use stand-ins.
+    renderer_->draw(engine_, r, 720, 1280);
+    std::string path = (dir_ / "exact.png").string();
+    ASSERT_TRUE(renderer_->screenshot(engine_, path, 500, 888));
+    renderer_->releaseTextures(r);
+    SDL_DestroyRenderer(r);
+    SDL_FreeSurface(target);
+}
+
+TEST_F(RendererTest, SpriteNamesStayInsideTheImageFolder) {
+    EXPECT_TRUE(renderer_->spriteExists("test/red"));
+    EXPECT_FALSE(renderer_->spriteExists("test/none"));
+    EXPECT_FALSE(renderer_->spriteExists("../images/test/red"));
+    EXPECT_FALSE(renderer_->spriteExists("test/../test/red"));
+    EXPECT_FALSE(renderer_->spriteExists((dir_ / "images/test/red").string()));
+    EXPECT_FALSE(renderer_->spriteExists(""));
+}
+
+// ---- particles ----
+
+TEST_F(RendererTest, ParticlesBurstWithTheirOwnRandomNumbersAndFadeAway) {
+    image("red", 0, 0, 20);
+    const auto before = renderer_->pictureHash(engine_, 720, 1280);
+    const std::uint32_t gameNext = Random(7).next();
+    engine_.random().setSeed(7);
+
+    Object* o = engine_.createObject("burst", canvas_);
+    Particles* pa = o->add<Particles>();
+    pa->sprite = "test/white";
+    pa->count = 12;
+    pa->lifetime = 0.5f;
+    renderer_->advance(engine_, 1.0f / 60);
+    ASSERT_TRUE(pa->emitted);
+    EXPECT_EQ(pa->live.size(), 12u);
+    EXPECT_EQ(engine_.random().next(), gameNext) << "the game's random numbers were not touched";
+
+    std::uint64_t last = renderer_->pictureHash(engine_, 720, 1280);
+    EXPECT_NE(last, before);
+    for (int i = 0; i < 10; ++i) {
+        renderer_->advance(engine_, 1.0f / 60);
+        std::uint64_t h = renderer_->pictureHash(engine_, 720, 1280);
+        EXPECT_NE(h, last) << "particles move every frame";
+        last = h;
+    }
+    // The same burst on the same object id moves the same way.
+    Particles copy = *pa;
+    copy.emitted = false;
+    copy.live.clear();
+    ParticleSimulator::emit(copy, o->id());
+    Particles again = *pa;
+    again.emitted = false;
+    again.live.clear();
+    ParticleSimulator::emit(again, o->id());
+    ASSERT_EQ(copy.live.size(), again.live.size());
+    for (std::size_t i = 0; i < copy.live.size(); ++i) EXPECT_EQ(copy.live[i].vel, again.live[i].vel);
+    // A different seed differs.
+    Particles other = copy;
+    other.seed = 2;
+    other.emitted = false;
+    ParticleSimulator::emit(other, o->id());
+    EXPECT_NE(other.live[0].vel, copy.live[0].vel);
+
+    for (int i = 0; i < 30; ++i) renderer_->advance(engine_, 1.0f / 60);
+    EXPECT_TRUE(pa->live.empty());
+    EXPECT_EQ(renderer_->pictureHash(engine_, 720, 1280), before) << "a finished burst leaves nothing";
+}
+
+// ---- overlays ----
+
+TEST_F(RendererTest, NoticeShowsForItsTimeThenGoes) {
+    const auto before = renderer_->pictureHash(engine_, 720, 1280);
+    renderer_->setNotice("Copied to clipboard: Уровень 5", 2.5);
+    EXPECT_NE(renderer_->pictureHash(engine_, 720, 1280), before);
+    auto p = shot();
+    Vec2 at = Renderer::worldToScreen({0, -5.3f}, 720, 1280);
+    EXPECT_GT(p->brightIn(0, int(at.y) - 30, 720, int(at.y) + 30), 200);
+    for (int i = 0; i < 140; ++i) renderer_->advance(engine_, 1.0f / 60);
+    EXPECT_TRUE(renderer_->noticeShowing());
+    for (int i = 0; i < 20; ++i) renderer_->advance(engine_, 1.0f / 60);
+    EXPECT_FALSE(renderer_->noticeShowing());
+    EXPECT_EQ(renderer_->pictureHash(engine_, 720, 1280), before);
+}
+
+TEST_F(RendererTest, VideoCardCoversTheGameWithACountdownAndACloseButton) {
+    image("white", 0, 0, 2000);
+    RewardedVideoService video(RewardedVideoService::Countdown::Manual);
+    renderer_->setVideoService(&video);
+    Vec2 close = Renderer::worldToScreen({3.0f, 5.8f}, 720, 1280);
+    EXPECT_FALSE(renderer_->videoCloseHit(close, 720, 1280)) << "no card up";
+    int h = video.create("unit");
+    video.load(h);
+    video.show(h);
+    ASSERT_TRUE(video.showing());
+    auto p = shot();
+    Rgb corner = p->at(20, 300);
+    EXPECT_LT(corner.r + corner.g + corner.b, 60) << corner;  // dark card over the white picture
+    EXPECT_GT(p->brightIn(200, 500, 520, 780), 500) << "the countdown number";
+    EXPECT_TRUE(renderer_->videoCloseHit(close, 720, 1280));
+    EXPECT_FALSE(renderer_->videoCloseHit({360, 640}, 720, 1280));
+    // The close button is at the same place of the 9:16 area in a wide window.
+    EXPECT_TRUE(renderer_->videoCloseHit(Renderer::worldToScreen({3.0f, 5.8f}, 1600, 1280), 1600, 1280));
+
+    auto three = renderer_->pictureHash(engine_, 720, 1280);
+    video.tick(1.2);
+    EXPECT_NE(renderer_->pictureHash(engine_, 720, 1280), three) << "the number counts down";
+    renderer_->setVideoService(nullptr);
+}
+
+TEST_F(RendererTest, ShippedArtDrawsInItsOwnColours) {
+    const char* env = std::getenv("QV_ASSET_DIR");
+    std::string assets = env && *env ? env : QV_ASSET_DIR;
+    if (!fs::exists(fs::path(assets) / "images/ui/dim.svg")) GTEST_SKIP() << "no shipped art yet";
+    Renderer shipped(assets);
+    Image* dim = image("red", 0, 0);
+    dim->sprite = "ui/dim";
+    dim->size = {720, 1280};
+    std::string path = (dir_ / "dim.png").string();
+    ASSERT_TRUE(shipped.screenshot(engine_, path, 450, 800));
+    Picture p(path);
+    ASSERT_TRUE(p.ok());
+    EXPECT_PRED3(nearWithin, p.at(225, 400), (Rgb{0x0b, 0x14, 0x30}), 3);
+    EXPECT_PRED3(nearWithin, p.at(2, 2), (Rgb{0x0b, 0x14, 0x30}), 3);
+}
+
+}  // namespace
