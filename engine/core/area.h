@@ -19,12 +19,14 @@ protected:
 
 class BoxArea : public ComponentOf<BoxArea, Area> {
 public:
+    static constexpr Kind kKind = Kind::BoxArea;
     const char* typeName() const override { return "BoxArea"; }
     Vec2 size{100, 100};  // local units
 };
 
 class CircleArea : public ComponentOf<CircleArea, Area> {
 public:
+    static constexpr Kind kKind = Kind::CircleArea;
     const char* typeName() const override { return "CircleArea"; }
     float radius = 50;  // local units
 };

@@ -46,7 +46,7 @@ public:
     bool started = false;  // start() has run
 
 protected:
-    Behaviour() = default;
+    Behaviour() { kind_ = Kind::Behaviour; }
     Behaviour(const Behaviour& o) : Component(o) {}
 
     // Helpers for the game's code.

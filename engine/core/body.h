@@ -7,6 +7,7 @@ namespace engine {
 // A rigid body, simulated by the physics system at the fixed step.
 class Body : public ComponentOf<Body> {
 public:
+    static constexpr Kind kKind = Kind::Body;
     enum class Type { Dynamic, Kinematic, Static };
     const char* typeName() const override { return "Body"; }
     Body() = default;

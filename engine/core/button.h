@@ -10,6 +10,7 @@ namespace engine {
 // A pressable control: a release over the object that took the press calls its bound methods.
 class Button : public ComponentOf<Button> {
 public:
+    static constexpr Kind kKind = Kind::Button;
     const char* typeName() const override { return "Button"; }
     struct Binding {
         std::string target;  // object name in the scene file (for the dump)

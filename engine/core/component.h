@@ -9,7 +9,11 @@ class Object;
 // Something attached to an object: a picture, a label, a sound, a body, an area or a behaviour.
 class Component {
 public:
+    // The engine's own component kinds, so hot loops can tell them apart without dynamic_cast.
+    enum class Kind { Other, Image, Label, Sound, Body, BoxArea, CircleArea, Button, Particles, Behaviour };
     virtual ~Component() = default;
+    Kind kind() const { return kind_; }
+    bool isArea() const { return kind_ == Kind::BoxArea || kind_ == Kind::CircleArea; }
     Object* object() const { return owner_; }
     // The component's type name as scene files and the state dump know it ("Image", "GameScript").
     virtual const char* typeName() const = 0;
@@ -19,7 +23,8 @@ public:
 
 protected:
     Component() = default;
-    Component(const Component& o) : enabled(o.enabled) {}
+    Component(const Component& o) : enabled(o.enabled), kind_(o.kind_) {}
+    Kind kind_ = Kind::Other;
     Component& operator=(const Component&) = delete;
 
 private:
@@ -32,6 +37,10 @@ private:
 template <class T, class Base = Component>
 class ComponentOf : public Base {
 public:
+    ComponentOf() {
+        if constexpr (requires { T::kKind; }) this->kind_ = T::kKind;
+    }
+    ComponentOf(const ComponentOf&) = default;
     std::unique_ptr<Component> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
 };
 

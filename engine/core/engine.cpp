@@ -308,8 +308,10 @@ const std::vector<Behaviour*>& Engine::orderedBehaviours() {
     std::vector<Entry> entries;
     for (Object* o : liveObjects())
         for (size_t i = 0; i < o->components_.size(); ++i)
-            if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()))
+            if (o->components_[i]->kind() == Component::Kind::Behaviour) {
+                auto* b = static_cast<Behaviour*>(o->components_[i].get());
                 entries.push_back({b->executionOrder(), o->order_, i, b});
+            }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.created != b.created) return a.created < b.created;
@@ -423,12 +425,14 @@ std::vector<Drawable> Engine::drawList() const {
         if (!o->active_) continue;
         for (auto& c : o->components_) {
             if (!c->enabled) continue;
-            if (auto* im = dynamic_cast<Image*>(c.get()))
-                out.push_back({o, im, im->sortingOrder});
-            else if (auto* lb = dynamic_cast<Label*>(c.get()))
-                out.push_back({o, lb, lb->sortingOrder});
-            else if (auto* pa = dynamic_cast<Particles*>(c.get()))
-                out.push_back({o, pa, pa->sortingOrder});
+            switch (c->kind()) {
+                case Component::Kind::Image: out.push_back({o, c.get(), static_cast<Image*>(c.get())->sortingOrder}); break;
+                case Component::Kind::Label: out.push_back({o, c.get(), static_cast<Label*>(c.get())->sortingOrder}); break;
+                case Component::Kind::Particles:
+                    out.push_back({o, c.get(), static_cast<Particles*>(c.get())->sortingOrder});
+                    break;
+                default: break;
+            }
         }
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
     }
@@ -439,8 +443,9 @@ std::vector<Drawable> Engine::drawList() const {
 Object* Engine::hitTest(Vec2 world) const {
     std::vector<Drawable> list = drawList();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        auto* im = dynamic_cast<Image*>(it->component);
-        if (!im || !im->raycastTarget) continue;
+        if (it->component->kind() != Component::Kind::Image) continue;
+        auto* im = static_cast<Image*>(it->component);
+        if (!im->raycastTarget) continue;
         // A picture scaled to nothing covers nothing.
         Vec3 sc = it->object->lossyScale();
         if (std::fabs(sc.x) < 1e-9f || std::fabs(sc.y) < 1e-9f) continue;
@@ -453,10 +458,10 @@ Object* Engine::hitTest(Vec2 world) const {
 
 namespace {
 bool handlesPointer(Object* o) {
-    if (o->get<Button>()) return true;
-    for (auto& c : o->components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-            if (b->takesPointer()) return true;
+    for (auto& c : o->components()) {
+        if (c->kind() == Component::Kind::Button) return true;
+        if (c->kind() == Component::Kind::Behaviour && static_cast<Behaviour*>(c.get())->takesPointer()) return true;
+    }
     return false;
 }
 Object* pointerHandler(Object* o) {

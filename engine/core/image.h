@@ -9,6 +9,7 @@ namespace engine {
 // A picture: an SVG sprite drawn centred on its pivot with a size in local units.
 class Image : public ComponentOf<Image> {
 public:
+    static constexpr Kind kKind = Kind::Image;
     const char* typeName() const override { return "Image"; }
     std::string sprite;        // path under assets/images without ".svg", e.g. "tiles/kind1"
     Color color;               // multiplies the picture; a = opacity

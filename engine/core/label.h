@@ -9,6 +9,7 @@ namespace engine {
 // A line (or lines, split at "\n" and wrapped to the box width) of text.
 class Label : public ComponentOf<Label> {
 public:
+    static constexpr Kind kKind = Kind::Label;
     enum class Align { Left, Center, Right };
     const char* typeName() const override { return "Label"; }
     std::string text;

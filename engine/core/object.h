@@ -74,8 +74,14 @@ public:
     // Components.
     template <class T>
     T* get() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if constexpr (requires { T::kKind; }) {
+            // Engine components: a tag comparison instead of a dynamic_cast.
+            for (auto& c : components_)
+                if (c->kind() == T::kKind) return static_cast<T*>(c.get());
+        } else {
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     template <class T>

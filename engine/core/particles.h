@@ -11,6 +11,7 @@ namespace engine {
 // Purely visual: it uses its own random numbers, never the game's.
 class Particles : public ComponentOf<Particles> {
 public:
+    static constexpr Kind kKind = Kind::Particles;
     const char* typeName() const override { return "Particles"; }
     std::string sprite;
     int count = 24;

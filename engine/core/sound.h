@@ -9,6 +9,7 @@ namespace engine {
 // mixer, so headless runs behave exactly like windowed ones.
 class Sound : public ComponentOf<Sound> {
 public:
+    static constexpr Kind kKind = Kind::Sound;
     const char* typeName() const override { return "Sound"; }
     Sound() = default;
     Sound(const Sound& o)
