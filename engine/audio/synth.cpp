@@ -711,18 +711,35 @@ Clip synthesize(const nlohmann::json& recipe, const std::string& name) {
         // A note played again with the same pitch, length and level sounds the same (noise
         // included, like a drum machine's sample), so it is rendered once and copied after.
         std::vector<Rendered> rendered;
+        auto spanOf = [&](const Note& note) {
+            const std::size_t start = static_cast<std::size_t>(std::llround(note.start * kRate));
+            const std::size_t span = static_cast<std::size_t>(std::ceil((note.dur + L.env.r) * kRate)) + 1;
+            return start >= total ? std::size_t{0} : std::min(span, total - start);
+        };
+        auto playedAgain = [&](std::size_t i, std::size_t count) {
+            const Note& note = L.notes[i];
+            for (std::size_t k = i + 1; k < L.notes.size(); ++k) {
+                const Note& later = L.notes[k];
+                if (later.hz == note.hz && later.dur == note.dur && later.gain == note.gain &&
+                    spanOf(later) == count)
+                    return true;
+            }
+            return false;
+        };
         for (std::size_t i = 0; i < L.notes.size(); ++i) {
             const Note& note = L.notes[i];
             const std::size_t start = static_cast<std::size_t>(std::llround(note.start * kRate));
-            if (start >= total) continue;
-            const std::size_t span =
-                static_cast<std::size_t>(std::ceil((note.dur + L.env.r) * kRate)) + 1;
-            const std::size_t count = std::min(span, total - start);
+            const std::size_t count = spanOf(note);
+            if (count == 0) continue;
             const Rendered* same = nullptr;
             for (const Rendered& done : rendered)
                 if (done.count == count && done.note->hz == note.hz && done.note->dur == note.dur &&
                     done.note->gain == note.gain)
                     same = &done;
+            if (!same && !playedAgain(i, count)) {
+                renderNote(L, note, L.seed * 1000003u + i, mix.data() + start, count);
+                continue;
+            }
             if (!same) {
                 rendered.push_back({&note, count, std::vector<float>(count, 0.0f)});
                 renderNote(L, note, L.seed * 1000003u + i, rendered.back().samples.data(), count);

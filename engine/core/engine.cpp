@@ -35,14 +35,14 @@ private:
 };
 }  // namespace
 
-Engine::Engine() { g_current = this; }
+Engine::Engine() : previous_(g_current) { g_current = this; }
 
 Engine::~Engine() {
     for (auto& o : objects_)
         for (auto& c : o->components_)
             if (auto* s = dynamic_cast<Sound*>(c.get())) s->onDestroyed();
     if (physics_) physics_->clear();
-    if (g_current == this) g_current = nullptr;
+    if (g_current == this) g_current = previous_;
 }
 
 Engine& Engine::current() {

@@ -224,6 +224,7 @@ private:
     std::deque<EngineEvent> events_;
     std::function<void(const std::string&)> logSink_;
     unsigned long long changes_ = 0;
+    Engine* previous_ = nullptr;  // the engine that was current before this one
 };
 
 }  // namespace engine

@@ -53,18 +53,38 @@ Box2DPhysics::~Box2DPhysics() = default;
 void Box2DPhysics::step(float dt) {
     entries_.clear();
     stepped_.clear();
-    for (Object* obj : engine_.physicsObjects()) {
+    hierarchyMoved_ = false;
+    const std::vector<Object*>& objects = engine_.physicsObjects();
+    if (objects != cachedObjects_) {
+        cachedObjects_ = objects;
+        cachedRecords_.assign(objects.size(), nullptr);
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        Object* obj = objects[i];
         if (!obj->alive() || !obj->activeInHierarchy()) continue;
-        Record& r = records_[obj];
+        Record*& rp = cachedRecords_[i];
+        if (!rp) rp = &records_[obj];
+        Record& r = *rp;
         if (!r.scanned || obj->components().size() != r.componentCount) scan(*obj, r);
-        sync(*obj, r);
-        for (Area* a : r.areas)
-            if (a->enabled) entries_.push_back({obj, a});
+        Vec3 position = obj->position();
+        Quat rotation = obj->rotation();
+        r.scale = obj->lossyScale();
+        sync(*obj, r, position, rotation);
+        r.axisX = ContactPass::axisOf(rotation);
+        r.entryBegin = entries_.size();
+        for (std::size_t k = 0; k < r.areas.size(); ++k)
+            if (r.areas[k]->enabled)
+                entries_.push_back({obj, r.areas[k], r.circles[k], position.xy(), r.axisX, {r.scale.x, r.scale.y}});
+        r.entryEnd = entries_.size();
     }
 
     world_->Step(dt, kVelocityIterations, kPositionIterations);
 
-    for (Object* obj : stepped_) writeBack(*obj, records_.at(obj));
+    for (auto [obj, r] : stepped_) writeBack(*obj, *r);
+    if (hierarchyMoved_) {
+        // A body carried other objects with it: read every placement afresh.
+        for (auto& e : entries_) e = ContactPass::entryFor(*e.object, *e.area);
+    }
     contacts_.run(entries_);
     entries_.clear();
 }
@@ -74,20 +94,20 @@ void Box2DPhysics::scan(Object& obj, Record& r) {
     r.componentCount = obj.components().size();
     r.body = obj.get<Body>();
     r.areas = obj.getAll<Area>();
+    r.circles.clear();
+    for (Area* a : r.areas) r.circles.push_back(dynamic_cast<const CircleArea*>(a));
 }
 
-void Box2DPhysics::sync(Object& obj, Record& r) {
+void Box2DPhysics::sync(Object& obj, Record& r, Vec3 position, Quat rotation) {
     // An object with trigger areas only needs no Box2D body (areas may turn solid at run time).
     if (!r.native && !r.body && std::none_of(r.areas.begin(), r.areas.end(), [](const Area* a) { return !a->isTrigger; }))
         return;
-    Vec3 position = obj.position();
-    Quat rotation = obj.rotation();
-    Vec3 scale = obj.lossyScale();
+    Vec3 scale = r.scale;
     Body* body = r.body;
     bool massStale = false;
 
     if (!r.native) {
-        createBody(obj, r, position, rotation);
+        createBody(r, position, rotation);
     } else {
         b2Body* nb = r.native;
         if (body && body->type != r.type) {
@@ -150,10 +170,10 @@ void Box2DPhysics::sync(Object& obj, Record& r) {
         nb->ApplyForceToCenter(b2Vec2(body->pendingForce.x, body->pendingForce.y), true);
         body->pendingForce = {};
     }
-    if (r.type != Body::Type::Static && body->enabled) stepped_.push_back(&obj);
+    if (r.type != Body::Type::Static && body->enabled) stepped_.push_back({&obj, &r});
 }
 
-void Box2DPhysics::createBody(Object& obj, Record& r, Vec3 position, Quat rotation) {
+void Box2DPhysics::createBody(Record& r, Vec3 position, Quat rotation) {
     Body* body = r.body;
     b2BodyDef def;
     r.type = body ? body->type : Body::Type::Static;
@@ -174,7 +194,7 @@ void Box2DPhysics::createBody(Object& obj, Record& r, Vec3 position, Quat rotati
     r.bodyX = r.native->GetPosition().x;
     r.bodyY = r.native->GetPosition().y;
     r.bodyAngle = r.native->GetAngle();
-    buildFixtures(r, obj.lossyScale());
+    buildFixtures(r, r.scale);
     applyMass(r);
     // Something may already rest where the object appears.
     wakeAround(r.native);
@@ -183,12 +203,13 @@ void Box2DPhysics::createBody(Object& obj, Record& r, Vec3 position, Quat rotati
 bool Box2DPhysics::fixturesStale(const Record& r, Vec3 scale) const {
     if (!(scale == r.builtScale)) return true;
     std::size_t i = 0;
-    for (const Area* a : r.areas) {
+    for (std::size_t n = 0; n < r.areas.size(); ++n) {
+        const Area* a = r.areas[n];
         if (!a->enabled || a->isTrigger) continue;
         if (i >= r.built.size()) return true;
         const FixtureKey& k = r.built[i++];
         if (k.area != a || k.offset != a->offset || k.shapeVersion != a->shapeVersion) return true;
-        if (auto* c = dynamic_cast<const CircleArea*>(a)) {
+        if (const CircleArea* c = r.circles[n]) {
             if (!k.circle || k.size.x != c->radius) return true;
         } else if (k.circle || k.size != static_cast<const BoxArea*>(a)->size) {
             return true;
@@ -206,14 +227,15 @@ void Box2DPhysics::buildFixtures(Record& r, Vec3 scale) {
     r.builtFriction = r.body ? r.body->friction : Body().friction;
     r.builtRestitution = r.body ? r.body->restitution : Body().restitution;
     const float sx = std::fabs(scale.x), sy = std::fabs(scale.y);
-    for (const Area* a : r.areas) {
+    for (std::size_t n = 0; n < r.areas.size(); ++n) {
+        const Area* a = r.areas[n];
         if (!a->enabled || a->isTrigger) continue;
         b2FixtureDef def;
         def.density = 0;  // the mass is set from the Body, not from the shapes
         def.friction = r.builtFriction;
         def.restitution = r.builtRestitution;
         b2Vec2 centre(a->offset.x * scale.x, a->offset.y * scale.y);
-        if (auto* c = dynamic_cast<const CircleArea*>(a)) {
+        if (const CircleArea* c = r.circles[n]) {
             r.built.push_back({a, true, a->offset, {c->radius, 0}, a->shapeVersion});
             b2CircleShape shape;
             shape.m_p = centre;
@@ -273,6 +295,13 @@ void Box2DPhysics::writeBack(Object& obj, Record& r) {
     if (!r.fixedRotation) obj.setRotation(Quat::fromZDegrees(angle * kRadiansToDegrees));
     r.seenPosition = obj.position();
     r.seenRotation = obj.rotation();
+    // The trigger pass sees the areas where the body went.
+    if (!r.fixedRotation) r.axisX = ContactPass::axisOf(r.seenRotation);
+    for (std::size_t k = r.entryBegin; k < r.entryEnd; ++k) {
+        entries_[k].position = r.seenPosition.xy();
+        entries_[k].axisX = r.axisX;
+    }
+    if (!obj.children().empty()) hierarchyMoved_ = true;
 }
 
 void Box2DPhysics::wakeAround(b2Body* nb) {
@@ -302,12 +331,15 @@ void Box2DPhysics::forget(Object& obj) {
         if (it->second.native) wakeAround(it->second.native);
         destroyBody(it->second);
         records_.erase(it);
+        cachedObjects_.clear();
     }
     contacts_.forget(obj);
 }
 
 void Box2DPhysics::clear() {
     records_.clear();
+    cachedObjects_.clear();
+    cachedRecords_.clear();
     stepped_.clear();
     entries_.clear();
     contacts_.clear();

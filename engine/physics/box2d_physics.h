@@ -52,6 +52,7 @@ private:
         bool scanned = false;
         Body* body = nullptr;
         std::vector<Area*> areas;
+        std::vector<const CircleArea*> circles;  // per area: the area as a circle, or nullptr
 
         b2Body* native = nullptr;
         std::vector<FixtureKey> built;  // the solid, enabled areas the fixtures stand for
@@ -64,12 +65,15 @@ private:
 
         Vec3 seenPosition;  // the object's world placement as physics last left it
         Quat seenRotation;
+        Vec2 axisX;  // the object's x axis in world space, and its lossy scale, this step
+        Vec3 scale;
+        std::size_t entryBegin = 0, entryEnd = 0;  // this step's trigger-pass entries
         float bodyX = 0, bodyY = 0, bodyAngle = 0;  // the body's transform when last written back
     };
 
     void scan(Object& obj, Record& r);
-    void sync(Object& obj, Record& r);
-    void createBody(Object& obj, Record& r, Vec3 position, Quat rotation);
+    void sync(Object& obj, Record& r, Vec3 position, Quat rotation);
+    void createBody(Record& r, Vec3 position, Quat rotation);
     bool fixturesStale(const Record& r, Vec3 scale) const;
     void buildFixtures(Record& r, Vec3 scale);
     void applyMass(Record& r);
@@ -80,7 +84,11 @@ private:
     Engine& engine_;
     std::unique_ptr<b2World> world_;
     std::unordered_map<const Object*, Record> records_;
-    std::vector<Object*> stepped_;  // objects with a moving body, this step
+    // The records of engine_.physicsObjects(), in its order, while that list is unchanged.
+    std::vector<Object*> cachedObjects_;
+    std::vector<Record*> cachedRecords_;
+    bool hierarchyMoved_ = false;  // a body with children was moved by the step
+    std::vector<std::pair<Object*, Record*>> stepped_;  // objects with a moving body, this step
     std::vector<ContactPass::Entry> entries_;
     ContactPass contacts_;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <cstring>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/object.h"
@@ -14,43 +14,51 @@ namespace {
 Vec2 turn(Vec2 axisX, Vec2 v) { return {axisX.x * v.x - axisX.y * v.y, axisX.y * v.x + axisX.x * v.y}; }
 float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 
-Vec2 worldAxisX(const Object& obj) {
-    Vec3 r = obj.rotation().rotate({1, 0, 0});
-    float len = std::sqrt(r.x * r.x + r.y * r.y);
-    if (len <= 0) return {1, 0};
-    return {r.x / len, r.y / len};
-}
-
 // Half extent of a box along a unit axis.
 float reach(Vec2 axisX, Vec2 half, Vec2 n) {
     Vec2 axisY{-axisX.y, axisX.x};
     return half.x * std::fabs(dot(axisX, n)) + half.y * std::fabs(dot(axisY, n));
 }
 
-}  // namespace
-
-std::size_t ContactPass::PairHash::operator()(const Pair& p) const {
-    std::size_t h = std::hash<const void*>()(p.a);
-    return h ^ (std::hash<const void*>()(p.b) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+// A float's bits as an unsigned number of the same order (for finite values).
+std::uint32_t orderedBits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
 }
 
-ContactPass::Shape ContactPass::shapeOf(const Area& area, Vec3 position, Vec2 axisX, Vec3 scale) {
+}  // namespace
+
+Vec2 ContactPass::axisOf(Quat rotation) {
+    Vec3 r = rotation.rotate({1, 0, 0});
+    float len = std::sqrt(r.x * r.x + r.y * r.y);
+    if (!(len > 0)) return {1, 0};
+    return {r.x / len, r.y / len};
+}
+
+ContactPass::Entry ContactPass::entryFor(Object& obj, Area& area) {
+    Vec3 s = obj.lossyScale();
+    return {&obj, &area, dynamic_cast<const CircleArea*>(&area), obj.position().xy(), axisOf(obj.rotation()), {s.x, s.y}};
+}
+
+ContactPass::Shape ContactPass::shapeOf(const Entry& e) {
+    const Area& area = *e.area;
     Shape s{};
     s.trigger = area.isTrigger;
-    s.axisX = axisX;
-    Vec2 offset{area.offset.x * scale.x, area.offset.y * scale.y};
-    s.centre = position.xy() + turn(axisX, offset);
+    s.axisX = e.axisX;
+    Vec2 offset{area.offset.x * e.scale.x, area.offset.y * e.scale.y};
+    s.centre = e.position + turn(e.axisX, offset);
     float ex, ey;
-    if (auto* c = dynamic_cast<const CircleArea*>(&area)) {
+    if (e.circle) {
         s.circle = true;
-        s.radius = c->radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
+        s.radius = e.circle->radius * std::max(std::fabs(e.scale.x), std::fabs(e.scale.y));
         ex = ey = s.radius;
     } else {
         const auto& box = static_cast<const BoxArea&>(area);
         s.circle = false;
-        s.half = {std::fabs(scale.x) * box.size.x * 0.5f, std::fabs(scale.y) * box.size.y * 0.5f};
-        ex = std::fabs(axisX.x) * s.half.x + std::fabs(axisX.y) * s.half.y;
-        ey = std::fabs(axisX.y) * s.half.x + std::fabs(axisX.x) * s.half.y;
+        s.half = {std::fabs(e.scale.x) * box.size.x * 0.5f, std::fabs(e.scale.y) * box.size.y * 0.5f};
+        ex = std::fabs(e.axisX.x) * s.half.x + std::fabs(e.axisX.y) * s.half.y;
+        ey = std::fabs(e.axisX.y) * s.half.x + std::fabs(e.axisX.x) * s.half.y;
     }
     s.minX = s.centre.x - ex;
     s.maxX = s.centre.x + ex;
@@ -84,75 +92,85 @@ bool ContactPass::shapesOverlap(const Shape& s, const Shape& t) {
 }
 
 bool ContactPass::overlaps(const Object& a, const Area& areaA, const Object& b, const Area& areaB) {
-    Shape s = shapeOf(areaA, a.position(), worldAxisX(a), a.lossyScale());
-    Shape t = shapeOf(areaB, b.position(), worldAxisX(b), b.lossyScale());
+    // Only read: the entries want the mutable pointers the pass hands to callbacks.
+    Shape s = shapeOf(entryFor(const_cast<Object&>(a), const_cast<Area&>(areaA)));
+    Shape t = shapeOf(entryFor(const_cast<Object&>(b), const_cast<Area&>(areaB)));
     return shapesOverlap(s, t);
 }
 
 void ContactPass::run(const std::vector<Entry>& entries) {
     shapes_.clear();
-    const Object* last = nullptr;
-    Vec3 position, scale;
-    Vec2 axisX;
     bool anyTrigger = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        if (e.object != last) {
-            last = e.object;
-            position = e.object->position();
-            axisX = worldAxisX(*e.object);
-            scale = e.object->lossyScale();
-        }
-        Shape s = shapeOf(*e.area, position, axisX, scale);
+        Shape s = shapeOf(entries[i]);
         // An area squashed to nothing (a panel scaled to zero) touches nothing.
         if (s.circle ? !(s.radius > 0) : !(s.half.x > 0 && s.half.y > 0)) continue;
-        s.entry = i;
+        s.entry = std::uint32_t(i);
         anyTrigger = anyTrigger || s.trigger;
         shapes_.push_back(s);
     }
 
     // Sort and sweep along x.
-    found_.clear();
+    now_.clear();
     if (anyTrigger) {
-        order_.resize(shapes_.size());
-        for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-        std::sort(order_.begin(), order_.end(), [&](std::size_t p, std::size_t q) {
-            return shapes_[p].minX < shapes_[q].minX || (shapes_[p].minX == shapes_[q].minX && p < q);
-        });
-        for (std::size_t i = 0; i < order_.size(); ++i) {
-            const Shape& s = shapes_[order_[i]];
-            for (std::size_t k = i + 1; k < order_.size(); ++k) {
-                const Shape& t = shapes_[order_[k]];
+        keys_.clear();
+        for (std::size_t i = 0; i < shapes_.size(); ++i)
+            keys_.push_back(std::uint64_t(orderedBits(shapes_[i].minX)) << 32 | std::uint64_t(i));
+        std::sort(keys_.begin(), keys_.end());
+        spans_.clear();
+        for (std::uint64_t k : keys_) {
+            const Shape& s = shapes_[std::uint32_t(k)];
+            spans_.push_back({s.minX, s.maxX, s.minY, s.maxY, entries[s.entry].object, std::uint32_t(k), s.trigger});
+        }
+        const std::size_t n = spans_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Span& s = spans_[i];
+            for (std::size_t k = i + 1; k < n; ++k) {
+                const Span& t = spans_[k];
                 if (t.minX >= s.maxX) break;
-                if (!s.trigger && !t.trigger) continue;
-                if (t.minY >= s.maxY || s.minY >= t.maxY) continue;
-                if (entries[s.entry].object == entries[t.entry].object) continue;
-                if (!shapesOverlap(s, t)) continue;
-                found_.emplace_back(std::min(s.entry, t.entry), std::max(s.entry, t.entry));
+                // One test for the common misses, so that the loop hardly ever branches wrongly.
+                bool candidate = (s.trigger | t.trigger) & (t.minY < s.maxY) & (s.minY < t.maxY) & (s.object != t.object);
+                if (!candidate) continue;
+                const Shape& x = shapes_[s.shape];
+                const Shape& y = shapes_[t.shape];
+                if (!shapesOverlap(x, y)) continue;
+                const Entry& ex = entries[std::min(x.entry, y.entry)];
+                const Entry& ey = entries[std::max(x.entry, y.entry)];
+                auto ax = reinterpret_cast<std::uintptr_t>(ex.area), ay = reinterpret_cast<std::uintptr_t>(ey.area);
+                Pair p = ax < ay ? Pair{ax, ay, ex.object, ey.object, 0, 0} : Pair{ay, ax, ey.object, ex.object, 0, 0};
+                p.entryA = std::min(x.entry, y.entry);
+                p.entryB = std::max(x.entry, y.entry);
+                now_.push_back(p);
             }
         }
-        // Report in the order of the physics objects, not of positions.
-        std::sort(found_.begin(), found_.end());
     }
 
+    // New pairs: overlapping now and not after the previous run. While nothing moves the sweep
+    // finds the same pairs in the same order, and there is nothing to compare.
+    reports_.clear();
+    if (!std::equal(now_.begin(), now_.end(), pairs_.begin(), pairs_.end())) {
+        sortedOld_ = pairs_;
+        std::sort(sortedOld_.begin(), sortedOld_.end());
+        sortedNow_ = now_;
+        std::sort(sortedNow_.begin(), sortedNow_.end());
+        auto old = sortedOld_.begin();
+        for (const Pair& p : sortedNow_) {
+            while (old != sortedOld_.end() && *old < p) ++old;
+            if (old == sortedOld_.end() || !(*old == p)) reports_.emplace_back(p.entryA, p.entryB);
+        }
+    }
+    pairs_.swap(now_);
+    // Report in the order of the physics objects, not of positions.
+    std::sort(reports_.begin(), reports_.end());
+
+    // Deliver after the bookkeeping: the callbacks may change anything, forget() included.
     struct Report {
         Object* a;
         Object* b;
     };
     std::vector<Report> reports;
-    next_.clear();
-    for (auto [i, j] : found_) {
-        const Entry& x = entries[i];
-        const Entry& y = entries[j];
-        Pair p = std::less<const Area*>()(x.area, y.area) ? Pair{x.area, y.area, x.object, y.object}
-                                                          : Pair{y.area, x.area, y.object, x.object};
-        next_.insert(p);
-        if (pairs_.find(p) == pairs_.end()) reports.push_back({x.object, y.object});
-    }
-    pairs_.swap(next_);
-    next_.clear();
-
-    // Deliver after the bookkeeping: the callbacks may change anything, forget() included.
+    reports.reserve(reports_.size());
+    for (auto [i, j] : reports_) reports.push_back({entries[i].object, entries[j].object});
     for (const Report& r : reports) {
         deliver(*r.a, *r.b);
         deliver(*r.b, *r.a);
@@ -172,24 +190,25 @@ void ContactPass::deliver(Object& to, Object& other) {
 }
 
 void ContactPass::forget(const Object& obj) {
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->objectA == &obj || it->objectB == &obj)
-            it = pairs_.erase(it);
-        else
-            ++it;
-    }
+    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                                [&](const Pair& p) { return p.objectA == &obj || p.objectB == &obj; }),
+                 pairs_.end());
 }
 
 void ContactPass::clear() {
     pairs_.clear();
-    next_.clear();
+    now_.clear();
+    sortedOld_.clear();
+    sortedNow_.clear();
     shapes_.clear();
-    found_.clear();
+    spans_.clear();
+    reports_.clear();
 }
 
 bool ContactPass::overlapping(const Area* a, const Area* b) const {
-    if (std::less<const Area*>()(b, a)) std::swap(a, b);
-    return pairs_.find(Pair{a, b, nullptr, nullptr}) != pairs_.end();
+    auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+    Pair key{std::min(x, y), std::max(x, y), nullptr, nullptr, 0, 0};
+    return std::find(pairs_.begin(), pairs_.end(), key) != pairs_.end();
 }
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 // the bodies is dynamic and awake, so trigger overlaps are found here, in world space, for every
 // pair of enabled areas of which at least one is a trigger, whatever bodies the objects carry.
 #include <cstddef>
-#include <unordered_set>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/area.h"
@@ -15,11 +16,20 @@ class Object;
 
 class ContactPass {
 public:
-    // One enabled area of an alive, active object. Areas of the same object are listed together.
+    // One enabled area of an alive, active object, with the object's world placement. Areas of
+    // the same object are listed together.
     struct Entry {
         Object* object;
         Area* area;
+        const CircleArea* circle;  // the area as a circle; nullptr for a BoxArea
+        Vec2 position;             // the object's world position
+        Vec2 axisX;                // the object's own x axis in world space (unit length)
+        Vec2 scale;                // the object's lossy scale
     };
+    // The entry for an area, its placement read from the object now.
+    static Entry entryFor(Object& obj, Area& area);
+    // An object's own x axis in world space (unit length), from its world rotation.
+    static Vec2 axisOf(Quat rotation);
 
     // Finds the pairs overlapping now, drops those that stopped overlapping, and reports every
     // pair that was not overlapping after the previous run: onTriggerEnter on each enabled
@@ -46,29 +56,37 @@ private:
         Vec2 half;     // box half extents in world units
         float radius;  // circle radius in world units
         float minX, maxX, minY, maxY;
-        std::size_t entry;
+        std::uint32_t entry;
+    };
+    // A shape's bounds in sweep order, kept small so that the sweep runs through memory.
+    struct Span {
+        float minX, maxX, minY, maxY;
+        const Object* object;
+        std::uint32_t shape;
+        bool trigger;
     };
     struct Pair {
-        const Area* a;  // a < b
-        const Area* b;
+        std::uintptr_t a;  // the two areas, a < b
+        std::uintptr_t b;
         const Object* objectA;
         const Object* objectB;
+        std::uint32_t entryA, entryB;  // this run's entries, first the lower
+        bool operator<(const Pair& o) const { return a < o.a || (a == o.a && b < o.b); }
         bool operator==(const Pair& o) const { return a == o.a && b == o.b; }
     };
-    struct PairHash {
-        std::size_t operator()(const Pair& p) const;
-    };
 
-    static Shape shapeOf(const Area& area, Vec3 position, Vec2 axisX, Vec3 scale);
+    static Shape shapeOf(const Entry& e);
     static bool shapesOverlap(const Shape& s, const Shape& t);
     static void deliver(Object& to, Object& other);
 
-    std::unordered_set<Pair, PairHash> pairs_;
+    std::vector<Pair> pairs_;  // overlapping after the last run, in the order found
     // Scratch space kept between runs.
     std::vector<Shape> shapes_;
-    std::vector<std::size_t> order_;
-    std::vector<std::pair<std::size_t, std::size_t>> found_;
-    std::unordered_set<Pair, PairHash> next_;
+    std::vector<std::uint64_t> keys_;
+    std::vector<Span> spans_;
+    std::vector<Pair> now_;
+    std::vector<Pair> sortedOld_, sortedNow_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reports_;
 };
 
 }  // namespace engine

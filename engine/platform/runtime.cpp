@@ -145,6 +145,10 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
         if (desktop_) armAdPump();
     });
 
+    // Made at once so that particle bursts age with the frames and screenshots show them as a
+    // window would.
+    renderer();
+
     previous_ = g_runtime;
     g_runtime = this;
 }
@@ -188,7 +192,7 @@ void Runtime::step() { step(frameTime()); }
 void Runtime::step(float dt) {
     beforeFrame(dt);
     engine_->frame(dt);
-    if (renderer_) renderer_->advance(*engine_, dt > Engine::kMaxFrameTime ? Engine::kMaxFrameTime : dt);
+    renderer_->advance(*engine_, dt > Engine::kMaxFrameTime ? Engine::kMaxFrameTime : dt);
     afterFrame();
 }
 

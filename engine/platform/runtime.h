@@ -68,7 +68,7 @@ public:
     HeadlessDevice* headlessDevice() { return headless_.get(); }  // null in a window
     DesktopDevice* desktopDevice() { return desktop_.get(); }     // null headless
     MixerAudioSink* audio() { return audio_.get(); }               // null with options.audio off
-    Renderer& renderer();                                          // made on first use
+    Renderer& renderer();
     const RuntimeOptions& options() const { return options_; }
     const RuntimeSettings& settings() const { return settings_; }
     const std::string& assetDir() const { return assetDir_; }

@@ -235,6 +235,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
 
         const Uint64 now = SDL_GetPerformanceCounter();
         float dt = first ? float(period) : float(double(now - last) / ticksPerSecond);
+        dt = std::min(dt, Engine::kMaxFrameTime);  // after a stall (a dragged window) resume gently
         last = now;
         first = false;
 

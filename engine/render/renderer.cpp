@@ -29,20 +29,26 @@ Color lerp(Color a, Color b, float t) {
 }
 
 struct Hasher {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, std::size_t n) {
-        auto* c = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= c[i];
-            h *= 1099511628211ull;
-        }
+    std::uint64_t h = 0x243F6A8885A308D3ull;
+    void word(std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
     }
-    void i64(long long v) { bytes(&v, sizeof v); }
+    void i64(long long v) { word(static_cast<std::uint64_t>(v)); }
     // Positions to 1/64 pixel: float noise of resting bodies does not count as a change.
     void px(float v) { i64(std::llround(double(v) * 64.0)); }
     void str(const std::string& s) {
-        i64(static_cast<long long>(s.size()));
-        bytes(s.data(), s.size());
+        word(s.size());
+        std::size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, s.data() + i, 8);
+            word(v);
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, s.data() + i, s.size() - i);
+        word(tail);
     }
 };
 
@@ -95,8 +101,8 @@ void Renderer::advance(Engine& e, float frameTime) {
     if (frameTime < 0) frameTime = 0;
     if (noticeLeft_ > 0) noticeLeft_ = std::max(0.0, noticeLeft_ - frameTime);
     for (const Drawable& d : e.drawList()) {
-        auto* p = dynamic_cast<Particles*>(d.component);
-        if (!p) continue;
+        if (d.component->kind() != Component::Kind::Particles) continue;
+        auto* p = static_cast<Particles*>(d.component);
         if (!p->emitted)
             ParticleSimulator::emit(*p, d.object->id());  // first shown now: born at age 0
         else
@@ -170,7 +176,9 @@ void Renderer::build(Engine& e, int pw, int ph, std::vector<Command>& out) {
         }
         const float angle = -o->rotation().zDegrees();
 
-        if (auto* im = dynamic_cast<Image*>(d.component)) {
+        const Component::Kind kind = d.component->kind();
+        if (kind == Component::Kind::Image) {
+            auto* im = static_cast<Image*>(d.component);
             if (im->sprite.empty() || im->color.a <= 0) continue;
             float sx = im->size.x * scale.x, sy = im->size.y * scale.y;
             float w = std::fabs(sx) * ppu, h = std::fabs(sy) * ppu;
@@ -193,10 +201,12 @@ void Renderer::build(Engine& e, int pw, int ph, std::vector<Command>& out) {
             cmd.flip = (sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (sy < 0 ? SDL_FLIP_VERTICAL : 0);
             cmd.color = im->color;
             out.push_back(cmd);
-        } else if (auto* lb = dynamic_cast<Label*>(d.component)) {
+        } else if (kind == Component::Kind::Label) {
+            auto* lb = static_cast<Label*>(d.component);
             addText(out, &lb->text, pos.xy(), {lb->size.x * scale.x, lb->size.y * scale.y}, lb->fontSize * std::fabs(scale.y),
                     lb->color, int(lb->align), lb->bold, lb->outline, angle, pw, ph, true);
-        } else if (auto* pa = dynamic_cast<Particles*>(d.component)) {
+        } else if (kind == Component::Kind::Particles) {
+            auto* pa = static_cast<Particles*>(d.component);
             if (pa->sprite.empty()) continue;
             if (!pa->emitted) ParticleSimulator::emit(*pa, o->id());
             float unit = (std::fabs(scale.x) + std::fabs(scale.y)) * 0.5f * ppu;  // pixels per local unit

@@ -3,7 +3,10 @@
 // optional language and store values, fixed frames of 1/60 s. Actions run frames so that a test
 // reads like the behaviour it checks:
 //
-//   Harness h({.lang = "DE", .ints = {{"LEVEL", 3}}});
+//   HarnessOptions o;
+//   o.lang = "DE";
+//   o.ints = {{"LEVEL", 3}};
+//   Harness h(o);
 //   h.loadScene("Demo");
 //   h.press("dropbutton");
 //   EXPECT_EQ(h.engine().find("box1")->name, "box1");

@@ -283,6 +283,34 @@ TEST_F(TriggerTest, CallbacksMayDeactivateOrCreateObjects) {
     EXPECT_EQ(wh->entered, (Names{"5", "5", "piece", "8"}));
 }
 
+// The pass sees the areas where this step's motion left them, including areas of objects that
+// a moving body carries along as children.
+TEST_F(TriggerTest, ReportsInTheStepThatBringsTheAreasTogether) {
+    for (bool onChild : {false, true}) {
+        SCOPED_TRACE(onChild ? "child of the moving body" : "the moving body itself");
+        Object* rocket = make("rocket", {0, 0, 0});
+        Body* b = rocket->add<Body>();
+        b->type = Body::Type::Kinematic;
+        b->setVelocity({5, 0});  // 0.1 per step
+        Object* nose = rocket;
+        if (onChild) {
+            nose = make("nose", {1, 0, 0}, rocket);
+        } else {
+            circle(rocket, 0.1f, true)->offset = {1, 0};
+        }
+        if (onChild) circle(nose, 0.1f, true);
+        Object* target = make("7", {1.25f, 0, 0});
+        box(target, {0.2f, 0.2f}, true);  // reached once the rocket is past x 0.05
+        TestBehaviour* w = watch(target);
+        steps(1);
+        EXPECT_NEAR(rocket->position().x, 0.1f, 1e-5f);
+        EXPECT_EQ(w->entered, Names{nose->name});
+        e.destroy(rocket);
+        e.destroy(target);
+        steps(1);
+    }
+}
+
 // World-space shapes: boxes turn with their objects, offsets turn and scale, circles scale by
 // the larger axis, and shapes that only touch do not overlap.
 struct OverlapCase {
