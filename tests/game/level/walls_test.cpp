@@ -45,6 +45,7 @@ TEST(Walls, DropIntervalIsOneAndAHalfSecondsOverTheWallCount) {
         const long long soundsBefore = leveltest::soundsPlayed(lv.h, "stenasound");
         std::vector<long long> made;
         engine::Object* jet = lv.h.find("zImage");
+        const float jetStep = lv.nss().speed * lv.h.engine().fixedDeltaTime();
         std::set<engine::Object*> seen;
         while (int(made.size()) < count && lv.h.engine().frameCount() < start + 600) {
             lv.h.frames(1);
@@ -52,13 +53,16 @@ TEST(Walls, DropIntervalIsOneAndAHalfSecondsOverTheWallCount) {
                 if (seen.insert(w->object()).second) {
                     made.push_back(lv.h.engine().frameCount());
                     EXPECT_EQ(w->object()->name, "newstena");
-                    EXPECT_EQ(w->object()->position().x, jet->position().x) << "dropped from under the jet";
+                    // Dropped where the jet was before its step of this frame.
+                    EXPECT_NEAR(w->object()->position().x, jet->position().x - jetStep, 1e-4f);
+                    EXPECT_NEAR(w->object()->position().y, jet->position().y, 1e-4f);
                     EXPECT_EQ(w->object()->parent(), lv.nss().canvas);
                 }
         }
         ASSERT_EQ(int(made.size()), count);
         const int gap = framesToExceed(lv.nss().timernewobj, dt);
-        EXPECT_EQ(made[0] - start, gap);
+        // The drop's timer already runs in the frame in which the start panel lets it begin.
+        EXPECT_EQ(made[0] - start, gap - 1);
         for (size_t i = 1; i < made.size(); ++i) EXPECT_EQ(made[i] - made[i - 1], gap) << "wall " << i;
         EXPECT_EQ(lv.ls().newstenaint, 0);
         EXPECT_EQ(leveltest::soundsPlayed(lv.h, "stenasound") - soundsBefore, count) << "one drop sound a wall";
