@@ -68,9 +68,10 @@ def behaviour(cls, **fields):
     return {"type": cls, "fields": fields}
 
 
-def text_button(name, sprite, caption_name, caption, pos, target, w=240, h=90):
+def text_button(name, sprite, caption_name, caption, pos, target, w=240, h=90, font=28):
+    # The font leaves room for the longest caption on one line ("Wiederholen", "Des Weiteren").
     return obj(name, pos, [image(sprite, w, h), button(target)],
-               [obj(caption_name, (0, 4, 0), [label(caption, 34, w - 20, h - 10, outline=True)])])
+               [obj(caption_name, (0, 4, 0), [label(caption, font, w - 20, h - 10, outline=True)])])
 
 
 # ---------------------------------------------------------------- the board
@@ -238,9 +239,10 @@ rockets = [
 jet = obj("zImage", (-4.6, 3.05, 0), scale=0.01, comps=[image("fx/jet", 180, 80, order=3, ray=False)])
 
 hint = obj("handimg", (0.1, 3.25, 0), scale=0.01, comps=[
-    image("ui/bubble", 460, 120), button("stenaobj.NewStenaScript.MessengHand"),
+    image("ui/bubble", 460, 140), button("stenaobj.NewStenaScript.MessengHand"),
 ], children=[
-    obj("messengtext", (0, 2, 0), [label("", 28, 420, 100, color=CREAM_TEXT)]),
+    # Three lines of the longest (Russian, German) hint fit inside the bubble.
+    obj("messengtext", (0, 6, 0), [label("", 25, 420, 120, color=CREAM_TEXT)]),
     obj("hand", (235, 105, 0), [image("ui/hand", 120, 140, ray=False)], rotation=200),
 ])
 

@@ -1,5 +1,6 @@
 #include "game/board/game_script.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/area.h"
@@ -114,7 +115,8 @@ void GameScript::describe(engine::Fields& f) {
 void GameScript::awake() {
     engine::Store& st = store();
     if (st.has("LEVEL")) {
-        level = st.getInt("LEVEL");
+        // The stored level only grows from 1; a damaged value below that plays level 1.
+        level = std::max(1, st.getInt("LEVEL"));
     } else {
         level = 1;
         st.setInt("LEVEL", 1);
@@ -198,7 +200,9 @@ void GameScript::GemsPro() {
             for (int tx = 0; tx < Xtile; ++tx)
                 for (int ty = 0; ty < Ytile; ++ty) {
                     Object* tile = gemstile2(tx, ty);
-                    if (tile && tile->alive() && within(tile, cell, 0.1f) && tile->name != cell->name) cell->name = tile->name;
+                    // A destroyed tile falling through the board past a cell is not that cell's tile.
+                    if (!tile || !tile->alive() || tile->name == "null2") continue;
+                    if (within(tile, cell, 0.1f) && tile->name != cell->name) cell->name = tile->name;
                 }
         }
 }
@@ -484,7 +488,9 @@ void GameScript::destructionStep() {
                 for (int tx = 0; tx < Xtile; ++tx)
                     for (int ty = 0; ty < Ytile; ++ty) {
                         Object* tile = gemstile2(tx, ty);
-                        if (!tile || !tile->alive() || !within(tile, cell, 0.1f)) continue;
+                        // A tile destroyed earlier may be falling past this cell: it is not
+                        // destroyed (and counted) a second time.
+                        if (!tile || !tile->alive() || tile->name == "null2" || !within(tile, cell, 0.1f)) continue;
                         s = s + 1;
                         cell->name = "9";
                         tile->name = "null2";

@@ -35,12 +35,24 @@ TEST(BoardSetUp, NewStoreBuildsLevelOneAndStoresTheDefaults) {
             EXPECT_EQ(lv.name(x, y), lv.tile(x, y)->name);
             EXPECT_EQ(lv.name(x, y), std::to_string(one.b[size_t(10 * y + x)]));
             EXPECT_EQ(gs.c(x, y), 1.0f);
+            // Cells at their resting places, tiles 75 units apart above them, all under the canvas.
+            EXPECT_EQ(lv.cell(x, y)->parent(), gs.canvas);
+            EXPECT_EQ(lv.tile(x, y)->parent(), gs.canvas);
+            const engine::Vec3 cp = lv.cell(x, y)->localPosition(), tp = lv.tile(x, y)->localPosition();
+            EXPECT_FLOAT_EQ(cp.x, 65.0f * float(x) + 70.0f);
+            EXPECT_FLOAT_EQ(cp.y, 67.0f * float(y) + 260.0f);
+            EXPECT_FLOAT_EQ(cp.z, -1.0f);
+            EXPECT_FLOAT_EQ(tp.x, 65.0f * float(x) + 70.0f);
+            EXPECT_FLOAT_EQ(tp.y, 75.0f * float(y) + 500.0f);
+            EXPECT_FLOAT_EQ(tp.z, 100.0f);
             EXPECT_EQ(gs.pstena(x, y), 0);
             // Every tile starts right of world x -4, so every one falls at half gravity.
             auto* body = lv.tile(x, y)->get<engine::Body>();
             ASSERT_NE(body, nullptr);
             EXPECT_EQ(body->gravityScale, 0.5f);
         }
+
+    EXPECT_NEAR(gs.ww, 0.65f, 1e-4f) << "one column in world units";
 
     EXPECT_EQ(lv.h.store().getInt("LEVEL"), 1);
     EXPECT_EQ(lv.h.store().getInt("MONEY"), 0);
@@ -158,7 +170,9 @@ TEST(LevelTable, AlternativePicturesFollowTheLevelModuloSeven) {
                 EXPECT_EQ(sprite(t), want) << "tile " << x << "," << y << " of kind " << kind;
                 changed += kind == c.kind;
             }
-        if (c.kind) EXPECT_GT(changed, 0) << "the level has tiles of the changing kind";
+        if (c.kind) {
+            EXPECT_GT(changed, 0) << "the level has tiles of the changing kind";
+        }
         game::ChoiceScript& cs = lv.cs();
         ASSERT_EQ(cs.gbj.size(), 5u);
         for (int i = 0; i < 5; ++i) {
@@ -186,7 +200,9 @@ TEST(LevelTable, LevelGemsChangesOnlyTheListedPairs) {
             int barChanged = 0;
             for (int i = 0; i < 5; ++i) barChanged += sprite(cs.gbj[size_t(i)]) != "before";
             EXPECT_EQ(barChanged, listed ? 1 : 0);
-            if (listed) EXPECT_EQ(sprite(cs.gbj[size_t(a - 1)]), sprite(tile));
+            if (listed) {
+                EXPECT_EQ(sprite(cs.gbj[size_t(a - 1)]), sprite(tile));
+            }
             lv.h.engine().destroy(tile);
         }
 }

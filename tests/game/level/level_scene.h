@@ -31,16 +31,6 @@
 
 namespace leveltest {
 
-// The scene file creates these classes by name only; naming their type information here makes the
-// linker keep their registrations even when the game library is not linked whole.
-[[gnu::used]] static const std::type_info* const kSceneClasses[] = {
-    &typeid(game::GameScript),   &typeid(game::LevelsScript),      &typeid(game::ScoreScript),
-    &typeid(game::ScoreoldScript), &typeid(game::MoneyScript),     &typeid(game::EffectSound),
-    &typeid(game::OnClickMouse), &typeid(game::ChoiceScript),      &typeid(game::RocketScript),
-    &typeid(game::Rocket2Script), &typeid(game::StenaScript),      &typeid(game::NewStenaScript),
-    &typeid(game::PanelScript),  &typeid(game::SettingGameScript), &typeid(game::PauseScript),
-};
-
 // Frames of `dt` that a timer adding the frame time (in single precision, as the game's timers do)
 // needs before it is strictly greater than `threshold`.
 inline int framesToExceed(float threshold, float dt) {

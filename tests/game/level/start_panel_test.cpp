@@ -153,9 +153,15 @@ TEST(StartPanel, DropsHoldsTwoSecondsRisesAndThenStartsTheWallDrop) {
             EXPECT_EQ(b.dim, a.color);
             EXPECT_LT(b.color, a.color + 1e-7f) << "the dimming fades out while the panel rises";
         }
-        if (a.value == 0 && b.value == 1) EXPECT_LT(b.panelY, 0.25f);
-        if (b.startnewstena || b.walls > 0) EXPECT_GT(b.panelY, 10.0f) << "walls before the panel has gone";
-        if (b.startgamebool) EXPECT_FALSE(b.startnewstena);
+        if (a.value == 0 && b.value == 1) {
+            EXPECT_LT(b.panelY, 0.25f);
+        }
+        if (b.startnewstena || b.walls > 0) {
+            EXPECT_GT(b.panelY, 10.0f) << "walls before the panel has gone";
+        }
+        if (b.startgamebool) {
+            EXPECT_FALSE(b.startnewstena);
+        }
     }
     EXPECT_GT(drop, 25) << "the panel drops for longer than the dimming takes to fade in";
     EXPECT_EQ(hold, framesToExceed(2.0f, dt) - 1) << "the hold lasts while its timer is at most 2 s";

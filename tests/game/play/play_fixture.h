@@ -33,18 +33,6 @@
 
 namespace playtest {
 
-// The test executables link the game library as a plain archive; naming every behaviour of the
-// level scene here keeps their object files (and so their registrations) in the executable.
-inline void keepLevelBehaviours() {
-    static const std::type_info* volatile kept[] = {
-        &typeid(game::OnClickMouse), &typeid(game::MoneyScript),    &typeid(game::RocketScript),
-        &typeid(game::Rocket2Script), &typeid(game::PauseScript),   &typeid(game::StenaScript),
-        &typeid(game::ScoreoldScript), &typeid(game::EffectSound),  &typeid(game::LoadingScript),
-        &typeid(game::RandomScript),
-    };
-    for (auto* t : kept) (void)t;
-}
-
 // A crafted board: names by (x, y), turned into LevelFixture::setBoard rows.
 struct Board {
     std::string at[10][10];  // [x][y]
@@ -63,6 +51,9 @@ int soundsSince(engine::Engine& e, const std::string& clip, long long since);
 int eventsSince(engine::Engine& e, const std::string& kind, const std::string& detail, long long since);
 // Live objects of that name.
 int countNamed(engine::Engine& e, const std::string& name);
+
+// Something of the turn cycle or column closing is pending, or the press gate is shut.
+bool boardBusy(qvtest::LevelFixture& lv);
 
 // A level opened once for the whole test suite; every test starts from a full, settled board of
 // level 1 with the turn cycle idle (restore()).
@@ -157,7 +148,6 @@ inline std::vector<Rest>& rests() {
 inline qvtest::LevelFixture* PlayTest::lv_ = nullptr;
 
 inline void PlayTest::SetUpTestSuite() {
-    keepLevelBehaviours();
     lv_ = new qvtest::LevelFixture();
     lv_->untilPlayable();
     lv_->h.frames(60);  // the walls settle on their cells
@@ -225,10 +215,10 @@ inline void PlayTest::craft(const Board& b) {
     h().frames(1);
 }
 
-inline bool PlayTest::busy() {
-    auto& g = gs();
+inline bool boardBusy(qvtest::LevelFixture& lv) {
+    auto& g = lv.gs();
     if (g.probool || g.prov || g.startbool || g.state || g.movex || g.movepro || g.movepro2 || g.state2 || g.movepro3 ||
-        g.movepro4 || g.movepro5 || !ps().clickbool)
+        g.movepro4 || g.movepro5 || !lv.ps().clickbool)
         return true;
     for (int x = 0; x < 10; ++x)
         for (int y = 0; y < 10; ++y) {
@@ -238,6 +228,8 @@ inline bool PlayTest::busy() {
         }
     return false;
 }
+
+inline bool PlayTest::busy() { return boardBusy(*lv_); }
 
 inline bool PlayTest::settle(int maxFrames) { return lv_->until([] { return !busy(); }, maxFrames); }
 

@@ -126,11 +126,12 @@ TEST_F(TurnCycle, GroupsScoreFivePointsPerTileOfTheGroupUpToFortyFive) {
         EXPECT_EQ(gs().s, g.size > 1 ? g.size : 0);
         EXPECT_EQ(destroyedTiles(), g.size > 1 ? g.size : 0);
         EXPECT_EQ(ss().newscore, g.points);
-        if (g.size > 1)
+        if (g.size > 1) {
             EXPECT_EQ(texts(), (std::map<std::string, int>{{g.text, g.size}}));
-        else
+        } else {
             EXPECT_TRUE(texts().empty());
-        if (g.size == 1) EXPECT_EQ(lv().name(0, 0), "5");
+            EXPECT_EQ(lv().name(0, 0), "5");
+        }
     }
 }
 
@@ -177,7 +178,9 @@ TEST_F(TurnCycle, BoosterKindsGroupLikeOthersButOnlyWithTheirOwnName) {
         lv().until([] { return !gs().probool && !gs().prov; }, 30);
         EXPECT_EQ(gs().s, c.destroyed);
         EXPECT_EQ(lv().tile(3, 2)->name, c.destroyed ? "null2" : c.a);
-        if (!c.destroyed) EXPECT_EQ(lv().name(3, 2), c.a);
+        if (!c.destroyed) {
+            EXPECT_EQ(lv().name(3, 2), c.a);
+        }
     }
 }
 
@@ -305,13 +308,34 @@ TEST_F(TurnCycle, FloatingTextsStartOverTheirTilesAndVanishAfterThreeSeconds) {
     bool over = false;
     for (Object* o : made) {
         engine::Vec3 p = o->position();
-        over = over || (std::fabs(p.x - t53.x) < 1e-4f && std::fabs(p.y - (t53.y + 0.2f)) < 1e-4f && std::fabs(p.z + 0.3f) < 1e-4f);
+        // The tile may still settle by a hair between the press and its destruction.
+        over = over || (std::fabs(p.x - t53.x) < 1e-4f && std::fabs(p.y - (t53.y + 0.2f)) < 0.005f && std::fabs(p.z + 0.3f) < 1e-4f);
     }
     EXPECT_TRUE(over) << "no text at (" << t53.x << ", " << t53.y + 0.2f << ", -0.3)";
     h().frames(179);
     EXPECT_EQ(countNamed(h().engine(), "newscoretextold"), 2);
     h().frames(1);
     EXPECT_EQ(countNamed(h().engine(), "newscoretextold"), 0);
+}
+
+TEST_F(TurnCycle, ATileDestroyedEarlierFallingPastADoomedCellIsNotDestroyedAgain) {
+    Board b = Board::withSparePair();
+    b(5, 8) = b(5, 9) = "5";
+    craft(b);
+    pressUntilDestroyed(5, 9);
+    ASSERT_EQ(gs().s, 2);
+    // The fallen tile of (5, 9) passes cell (5, 2) just as that cell's destruction runs.
+    Object* ghost = lv().tile(5, 9);
+    ghost->setPosition(lv().tile(5, 2)->position());
+    ghost->get<engine::Body>()->setVelocity({0, 0});
+    ghost->get<engine::Body>()->gravityScale = 0;
+    lv().cell(5, 2)->name = "8";
+    gs().rr = 0;
+    gs().prov = true;
+    h().frames(1);
+    EXPECT_EQ(gs().s, 3);
+    EXPECT_EQ(lv().tile(5, 2)->name, "null2");
+    EXPECT_EQ(countNamed(h().engine(), "newscoretextold"), 3);
 }
 
 }  // namespace
