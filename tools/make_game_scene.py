@@ -108,7 +108,7 @@ coin_template = obj("coin", comps=[
 ])
 
 score_text_template = obj("scoretext", comps=[
-    label("\u2605", 34, 120, 50, color=[1, 1, 0, 1], order=4, outline=True),
+    label("\u2605", 27, 90, 44, color=[1, 1, 0, 1], order=4, outline=True),
     {"type": "Body", "bodyType": "dynamic", "mass": 0.05, "gravityScale": 0.35},
     behaviour("ScoreoldScript"),
 ])
