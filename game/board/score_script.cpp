@@ -6,18 +6,12 @@
 #include "game/board/game_script.h"
 #include "game/board/levels_script.h"
 #include "game/level_panels/panel_script.h"
+#include "game/state/label_text.h"
 #include "game/state/language.h"
 
 namespace game {
 
 QV_BEHAVIOUR(ScoreScript);
-
-namespace {
-void setText(engine::Object* o, const std::string& t) {
-    if (!o) return;
-    if (auto* l = o->get<engine::Label>()) l->text = t;
-}
-}  // namespace
 
 void ScoreScript::describe(engine::Fields& f) {
     f.ref("gs", gs);
@@ -54,25 +48,25 @@ void ScoreScript::start() {
     moneytext = find("moneytext");
     newscoretext = find("newscoretext");
     recordtext2 = find("recordtext2");
-    if (ls) setText(newscoretext, std::to_string(ls->newscore));
+    if (ls) setLabelText(newscoretext, std::to_string(ls->newscore));
     scorestr = pick2(store().getString("LANG"), "ОЧКИ: ", "SCORE: ");
     oceanicsound = find("oceanicsound");
 }
 
 void ScoreScript::update() {
     newscore = newscore + score;
-    setText(scoretext, scorestr + std::to_string(newscore));
+    setLabelText(scoretext, scorestr + std::to_string(newscore));
     score = 0;
-    if (gs) setText(moneytext, std::to_string(gs->money));
+    if (gs) setLabelText(moneytext, std::to_string(gs->money));
     if (!ls || newscore < ls->newscore || stopb) return;
     timer += deltaTime();
     if (!(timer > 1)) return;
     if (recordint < newscore) {
         recordint = newscore;
-        setText(recordtext2, std::to_string(recordint));
+        setLabelText(recordtext2, std::to_string(recordint));
         store().setInt("RECORD", recordint);
     } else {
-        setText(recordtext2, std::to_string(store().getInt("RECORD")));
+        setLabelText(recordtext2, std::to_string(store().getInt("RECORD")));
     }
     playSound(oceanicsound);
     if (gs) gs->levelpassed = true;

@@ -8,6 +8,7 @@
 #include "game/actions/new_stena_script.h"
 #include "game/board/levels_script.h"
 #include "game/level_panels/setting_game_script.h"
+#include "game/state/label_text.h"
 #include "game/state/language.h"
 
 namespace game {
@@ -15,13 +16,6 @@ namespace game {
 QV_BEHAVIOUR(PanelScript);
 
 using engine::Object;
-
-namespace {
-void setText(Object* o, const std::string& t) {
-    if (!o) return;
-    if (auto* l = o->get<engine::Label>()) l->text = t;
-}
-}  // namespace
 
 void PanelScript::describe(engine::Fields& f) {
     f.objects("salutsound", salutsound);
@@ -88,19 +82,19 @@ void PanelScript::start() {
 
     const std::string lang = store().getString("LANG");
     auto t4 = [&](const char* ru, const char* de, const char* fr, const char* en) { return pick4(lang, ru, de, fr, en); };
-    setText(Pausetext, t4("ВЫ УВЕРЕНЫ?", "SIND SIE SICHER?", "ÊTES-VOUS SÛR?", "ARE YOU SURE?"));
-    setText(recordtext, t4("Ваш рекорд", "Ihre Aufzeichnung", "Votre dossier", "Your record"));
-    setText(domoytextbtn, t4("Домой", "Zuhause", "Accueil", "Home"));
-    setText(replaytextbtn, t4("Повторить", "Wiederholen", "Répéter", "Repeat"));
-    setText(domoytext, t4("Домой", "Zuhause", "Accueil", "Home"));
-    setText(daleetext, t4("Далее", "Des Weiteren", "Ensuite", "Further"));
-    setText(levelpassedtext, t4("УРОВЕНЬ ПРОЙДЕН", "LEVEL PASSED", "NIVEAU PASSÉ", "LEVEL PASSED"));
-    setText(levelgameovertext, t4("УРОВЕНЬ ПРОВАЛЕН", "LEVEL GESCHEITERT", "NIVEAU ÉCHOUÉ", "LEVEL FAILED"));
+    setLabelText(Pausetext, t4("ВЫ УВЕРЕНЫ?", "SIND SIE SICHER?", "ÊTES-VOUS SÛR?", "ARE YOU SURE?"));
+    setLabelText(recordtext, t4("Ваш рекорд", "Ihre Aufzeichnung", "Votre dossier", "Your record"));
+    setLabelText(domoytextbtn, t4("Домой", "Zuhause", "Accueil", "Home"));
+    setLabelText(replaytextbtn, t4("Повторить", "Wiederholen", "Répéter", "Repeat"));
+    setLabelText(domoytext, t4("Домой", "Zuhause", "Accueil", "Home"));
+    setLabelText(daleetext, t4("Далее", "Des Weiteren", "Ensuite", "Further"));
+    setLabelText(levelpassedtext, t4("УРОВЕНЬ ПРОЙДЕН", "LEVEL PASSED", "NIVEAU PASSÉ", "LEVEL PASSED"));
+    setLabelText(levelgameovertext, t4("УРОВЕНЬ ПРОВАЛЕН", "LEVEL GESCHEITERT", "NIVEAU ÉCHOUÉ", "LEVEL FAILED"));
 
-    setText(leveltextstart, t4("Уровень ", "Level ", "Niveau ", "Level ") + std::to_string(store().getInt("LEVEL")));
+    setLabelText(leveltextstart, t4("Уровень ", "Level ", "Niveau ", "Level ") + std::to_string(store().getInt("LEVEL")));
     std::string target = ls ? std::to_string(ls->newscore) : std::string("0");
     std::string unit = t4(IsRussian(target) ? " очка" : " очков", " punkte", " points", " points");
-    setText(starttext, t4("Цель:\nНаберите ", "Ziel:\nDial ", "Objectif:\nCadran ", "Goal:\nScore ") + target + unit);
+    setLabelText(starttext, t4("Цель:\nНаберите ", "Ziel:\nDial ", "Objectif:\nCadran ", "Goal:\nScore ") + target + unit);
 
     clicksound = find("clicksound");
 }
