@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kChunkSize = 1024;
+// When no device opens the mixer falls back to SDL's dummy driver, which plays nothing: larger
+// chunks keep its mixing thread from waking 43 times a second for silence.
+constexpr int kFallbackChunkSize = 4096;
 constexpr int kStartChannels = 32;
 constexpr int kMaxChannels = 256;  // a coin shower plays many pickups at once
 
@@ -23,8 +26,8 @@ int mixVolume(float v) {
 
 AudioOutput::~AudioOutput() { close(); }
 
-bool AudioOutput::openMixer() {
-    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, kChunkSize, nullptr,
+bool AudioOutput::openMixer(int chunkSize) {
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, chunkSize, nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0)
         return false;
     int freq = 0, chans = 0;
@@ -42,17 +45,17 @@ bool AudioOutput::openMixer() {
 bool AudioOutput::open() {
     if (open_) return real_;
     bool subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    bool mixer = subsystem && openMixer();
+    bool mixer = subsystem && openMixer(kChunkSize);
     if (!mixer) {
         SDL_Log("audio: no audio device (%s); carrying on without sound", SDL_GetError());
         if (subsystem) {
             // Switch the running audio subsystem over to the dummy driver.
-            mixer = SDL_AudioInit("dummy") == 0 && openMixer();
+            mixer = SDL_AudioInit("dummy") == 0 && openMixer(kFallbackChunkSize);
         } else {
             SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
             subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
             SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-            mixer = subsystem && openMixer();
+            mixer = subsystem && openMixer(kFallbackChunkSize);
         }
     }
     if (!mixer) {

@@ -48,7 +48,7 @@ public:
     bool isVoicePlaying(int voice) const;
 
 private:
-    bool openMixer();
+    bool openMixer(int chunkSize);
     Mix_Chunk* makeChunk(const Clip& clip) const;
     int channelOf(int voice) const;
     int freeChannel();

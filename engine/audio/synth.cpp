@@ -680,12 +680,24 @@ void renderNote(const Layer& L, const Note& n, std::uint64_t seed, float* out, s
 
 }  // namespace
 
+namespace {
+std::size_t sampleCount(const Recipe& r) {
+    return std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(r.seconds * kRate)));
+}
+}  // namespace
+
+double recipeSeconds(const nlohmann::json& recipe, const std::string& name) {
+    const Ctx c{name};
+    if (!recipe.is_object()) fail(c, "", "must be an object");
+    return static_cast<double>(sampleCount(parse(c, recipe))) / kRate;
+}
+
 Clip synthesize(const nlohmann::json& recipe, const std::string& name) {
     const Ctx c{name};
     if (!recipe.is_object()) fail(c, "", "must be an object");
     const Recipe r = parse(c, recipe);
 
-    const std::size_t n = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(r.seconds * kRate)));
+    const std::size_t n = sampleCount(r);
 
     // A loop renders what rings past its end too, then folds it onto the start.
     std::size_t total = n;

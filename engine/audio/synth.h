@@ -56,6 +56,10 @@ struct Clip {
 
 Clip synthesize(const nlohmann::json& recipe, const std::string& name);
 
+// The length in seconds of the clip synthesize() would make (exactly its Clip::seconds()),
+// found from the recipe alone; checks the recipe like synthesize() does.
+double recipeSeconds(const nlohmann::json& recipe, const std::string& name);
+
 // Every recipe of a book ({"name": recipe, ...}), in the book's key order.
 std::vector<Clip> synthesizeAll(const nlohmann::json& book);
 

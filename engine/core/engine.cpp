@@ -67,6 +67,7 @@ Object* Engine::newObject(const std::string& name, Object* parent, bool isTempla
     Object* raw = obj.get();
     raw->template_ = isTemplate || (parent && parent->template_);
     raw->order_ = nextOrder_++;
+    raw->transformStamp_ = ++transformEpoch_;
     (raw->template_ ? templates_ : objects_).push_back(std::move(obj));
     if (parent) {
         raw->parent_ = parent;
@@ -95,6 +96,7 @@ Object* Engine::copyTree(Object* src, Object* parent, std::map<Object*, Object*>
     dst->localPos_ = src->localPos_;
     dst->localRot_ = src->localRot_;
     dst->localScale_ = src->localScale_;
+    dst->transformStamp_ = ++transformEpoch_;
     for (auto& c : src->components_) {
         auto copy = c->clone();
         copy->owner_ = dst;
@@ -207,6 +209,7 @@ void Engine::destroyNow(Object* obj) {
     if (pressed_ == obj) pressed_ = nullptr;
     obj->destroyed_ = true;
     obj->parent_ = nullptr;
+    obj->transformStamp_ = ++transformEpoch_;
     obj->children_.clear();
     structureChanged();
     markChanged();
@@ -416,27 +419,55 @@ void Engine::log(const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+void Engine::collectDrawables(Object* o, std::vector<Drawable>& out) {
+    if (!o->active_) return;
+    for (auto& c : o->components_) {
+        if (!c->enabled) continue;
+        switch (c->kind()) {
+            case Component::Kind::Image: out.push_back({o, c.get(), static_cast<Image*>(c.get())->sortingOrder}); break;
+            case Component::Kind::Label: out.push_back({o, c.get(), static_cast<Label*>(c.get())->sortingOrder}); break;
+            case Component::Kind::Particles:
+                out.push_back({o, c.get(), static_cast<Particles*>(c.get())->sortingOrder});
+                break;
+            default: break;
+        }
+    }
+    for (Object* k : o->children_) collectDrawables(k, out);
+}
+
+void Engine::drawList(std::vector<Drawable>& out) const {
+    out.clear();
+    for (Object* r : roots_) collectDrawables(r, out);
+    // A stable sort by sorting order. Scenes use a handful of orders: gather each in turn.
+    int orders[16];
+    int count = 0;
+    bool sorted = true;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const int v = out[i].sortingOrder;
+        if (i > 0 && v < out[i - 1].sortingOrder) sorted = false;
+        if (count <= 16 && std::find(orders, orders + count, v) == orders + count) {
+            if (count < 16) orders[count] = v;
+            ++count;
+        }
+    }
+    if (sorted) return;
+    if (count > 16) {
+        std::stable_sort(out.begin(), out.end(), [](const Drawable& a, const Drawable& b) { return a.sortingOrder < b.sortingOrder; });
+        return;
+    }
+    std::sort(orders, orders + count);
+    thread_local std::vector<Drawable> gathered;
+    gathered.clear();
+    gathered.reserve(out.size());
+    for (int k = 0; k < count; ++k)
+        for (const Drawable& d : out)
+            if (d.sortingOrder == orders[k]) gathered.push_back(d);
+    out.swap(gathered);
+}
+
 std::vector<Drawable> Engine::drawList() const {
     std::vector<Drawable> out;
-    std::vector<Object*> stack(roots_.rbegin(), roots_.rend());
-    while (!stack.empty()) {
-        Object* o = stack.back();
-        stack.pop_back();
-        if (!o->active_) continue;
-        for (auto& c : o->components_) {
-            if (!c->enabled) continue;
-            switch (c->kind()) {
-                case Component::Kind::Image: out.push_back({o, c.get(), static_cast<Image*>(c.get())->sortingOrder}); break;
-                case Component::Kind::Label: out.push_back({o, c.get(), static_cast<Label*>(c.get())->sortingOrder}); break;
-                case Component::Kind::Particles:
-                    out.push_back({o, c.get(), static_cast<Particles*>(c.get())->sortingOrder});
-                    break;
-                default: break;
-            }
-        }
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Drawable& a, const Drawable& b) { return a.sortingOrder < b.sortingOrder; });
+    drawList(out);
     return out;
 }
 

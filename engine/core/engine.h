@@ -143,6 +143,8 @@ public:
     Object* hitTest(Vec2 world) const;
     // Everything drawn, in draw order (sorting order, then depth-first hierarchy order).
     std::vector<Drawable> drawList() const;
+    // The same into out (its memory is reused from call to call).
+    void drawList(std::vector<Drawable>& out) const;
 
     // One frame (the frame time is capped at a third of a second).
     void frame(float dt);
@@ -171,6 +173,7 @@ private:
     void unloadScene();
     void awakeTree(Object* obj);
     void collect(Object* o, std::vector<Object*>& out) const;
+    static void collectDrawables(Object* o, std::vector<Drawable>& out);
     const std::vector<Behaviour*>& orderedBehaviours();
     void deliverInput();
     void deliverPointer(Object* target, int kind, const PointerEvent& ev);
@@ -224,6 +227,7 @@ private:
     std::deque<EngineEvent> events_;
     std::function<void(const std::string&)> logSink_;
     unsigned long long changes_ = 0;
+    unsigned long long transformEpoch_ = 0;  // the last transform stamp handed out
     Engine* previous_ = nullptr;  // the engine that was current before this one
 };
 

@@ -49,7 +49,7 @@ void Object::setParent(Object* p, bool keepWorld) {
         Vec3 ps = p ? p->lossyScale() : Vec3{1, 1, 1};
         setLocalScale({ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0});
     }
-    ++transformVersion_;
+    transformChanged();
     engine_->structureChanged();
     engine_->markChanged();
 }
@@ -74,6 +74,11 @@ void Object::setSiblingIndex(int index) {
     engine_->markChanged();
 }
 
+void Object::transformChanged() {
+    ++transformVersion_;
+    transformStamp_ = ++engine_->transformEpoch_;
+}
+
 bool Object::isDescendantOf(const Object* other) const {
     for (const Object* o = parent_; o; o = o->parent_)
         if (o == other) return true;
@@ -83,19 +88,19 @@ bool Object::isDescendantOf(const Object* other) const {
 void Object::setLocalPosition(Vec3 p) {
     if (localPos_ == p) return;
     localPos_ = p;
-    ++transformVersion_;
+    transformChanged();
     engine_->markChanged();
 }
 void Object::setLocalRotation(Quat q) {
     if (localRot_ == q) return;
     localRot_ = q;
-    ++transformVersion_;
+    transformChanged();
     engine_->markChanged();
 }
 void Object::setLocalScale(Vec3 s) {
     if (localScale_ == s) return;
     localScale_ = s;
-    ++transformVersion_;
+    transformChanged();
     engine_->markChanged();
 }
 
@@ -111,15 +116,39 @@ Vec3 Object::inverseTransformPoint(Vec3 world) const {
             localScale_.z != 0 ? q.z / localScale_.z : 0};
 }
 
-Vec3 Object::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
+Vec3 Object::position() const {
+    if (!parent_) return localPos_;
+    const unsigned long long stamp = worldStamp();
+    if (positionStamp_ != stamp) {
+        worldPosition_ = parent_->transformPoint(localPos_);
+        positionStamp_ = stamp;
+    }
+    return worldPosition_;
+}
 
 void Object::setPosition(Vec3 world) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(world) : world); }
 
-Quat Object::rotation() const { return parent_ ? parent_->rotation() * localRot_ : localRot_; }
+Quat Object::rotation() const {
+    if (!parent_) return localRot_;
+    const unsigned long long stamp = worldStamp();
+    if (rotationStamp_ != stamp) {
+        worldRotation_ = parent_->rotation() * localRot_;
+        rotationStamp_ = stamp;
+    }
+    return worldRotation_;
+}
 
 void Object::setRotation(Quat world) { setLocalRotation(parent_ ? parent_->rotation().inverse() * world : world); }
 
-Vec3 Object::lossyScale() const { return parent_ ? parent_->lossyScale().mul(localScale_) : localScale_; }
+Vec3 Object::lossyScale() const {
+    if (!parent_) return localScale_;
+    const unsigned long long stamp = worldStamp();
+    if (scaleStamp_ != stamp) {
+        worldScale_ = parent_->lossyScale().mul(localScale_);
+        scaleStamp_ = stamp;
+    }
+    return worldScale_;
+}
 
 Vec3 Object::up() const { return rotation().rotate({0, 1, 0}); }
 Vec3 Object::right() const { return rotation().rotate({1, 0, 0}); }

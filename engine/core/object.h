@@ -70,6 +70,14 @@ public:
 
     // Increments whenever the local transform of this object changes.
     unsigned transformVersion() const { return transformVersion_; }
+    // A stamp that grows whenever the local transform of this object or of any of its parents
+    // changes, or the object moves to another parent: equal stamps mean an unchanged world
+    // placement. Stamps come from one counter of the engine, so they never repeat.
+    unsigned long long worldStamp() const {
+        unsigned long long s = transformStamp_;
+        for (const Object* o = parent_; o; o = o->parent_) s = o->transformStamp_ > s ? o->transformStamp_ : s;
+        return s;
+    }
 
     // Components.
     template <class T>
@@ -113,6 +121,13 @@ private:
     Quat localRot_;
     Vec3 localScale_{1, 1, 1};
     unsigned transformVersion_ = 0;
+    unsigned long long transformStamp_ = 0;
+    void transformChanged();
+    // World values as last worked out, with the world stamp they were worked out at.
+    mutable unsigned long long positionStamp_ = 0, rotationStamp_ = 0, scaleStamp_ = 0;
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_;
     std::vector<std::unique_ptr<Component>> components_;
     long long order_ = 0;  // creation order, for execution-order ties
 };

@@ -66,19 +66,28 @@ void Box2DPhysics::step(float dt) {
         if (!rp) rp = &records_[obj];
         Record& r = *rp;
         if (!r.scanned || obj->components().size() != r.componentCount) scan(*obj, r);
-        Vec3 position = obj->position();
-        Quat rotation = obj->rotation();
-        r.scale = obj->lossyScale();
-        sync(*obj, r, position, rotation);
-        r.axisX = ContactPass::axisOf(rotation);
+        // World placements are only worked out again when the object or a parent moved.
+        const unsigned long long stamp = obj->worldStamp();
+        if (stamp != r.stamp) {
+            r.stamp = stamp;
+            r.position = obj->position();
+            r.rotation = obj->rotation();
+            r.scale = obj->lossyScale();
+            r.axisX = ContactPass::axisOf(r.rotation);
+        }
+        sync(*obj, r, r.position, r.rotation);
         r.entryBegin = entries_.size();
         for (std::size_t k = 0; k < r.areas.size(); ++k)
             if (r.areas[k]->enabled)
-                entries_.push_back({obj, r.areas[k], r.circles[k], position.xy(), r.axisX, {r.scale.x, r.scale.y}});
+                entries_.push_back({obj, r.areas[k], r.circles[k], r.position.xy(), r.axisX, {r.scale.x, r.scale.y}});
         r.entryEnd = entries_.size();
     }
 
-    world_->Step(dt, kVelocityIterations, kPositionIterations);
+    // A world where every body sleeps and nothing was changed steps to the same state: skip it.
+    if (worldTouched_ || anyBodyAwake()) {
+        world_->Step(dt, kVelocityIterations, kPositionIterations);
+        worldTouched_ = false;
+    }
 
     for (auto [obj, r] : stepped_) writeBack(*obj, *r);
     if (hierarchyMoved_) {
@@ -87,6 +96,12 @@ void Box2DPhysics::step(float dt) {
     }
     contacts_.run(entries_);
     entries_.clear();
+}
+
+bool Box2DPhysics::anyBodyAwake() const {
+    for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+        if (b->IsAwake() && b->GetType() != b2_staticBody) return true;
+    return false;
 }
 
 void Box2DPhysics::scan(Object& obj, Record& r) {
@@ -111,17 +126,20 @@ void Box2DPhysics::sync(Object& obj, Record& r, Vec3 position, Quat rotation) {
     } else {
         b2Body* nb = r.native;
         if (body && body->type != r.type) {
+            worldTouched_ = true;
             r.type = body->type;
             nb->SetType(nativeType(r.type));
             massStale = true;
         }
         if (body && body->fixedRotation != r.fixedRotation) {
+            worldTouched_ = true;
             r.fixedRotation = body->fixedRotation;
             nb->SetFixedRotation(r.fixedRotation);
             massStale = true;
         }
         // Moved by the game (or with its parent): place the body where the object is now.
         if (!(position == r.seenPosition) || !(rotation == r.seenRotation)) {
+            worldTouched_ = true;
             wakeAround(nb);
             nb->SetTransform(b2Vec2(position.x, position.y), angleOf(rotation));
             nb->SetAwake(true);
@@ -154,12 +172,16 @@ void Box2DPhysics::sync(Object& obj, Record& r, Vec3 position, Quat rotation) {
 
     if (!body) return;
     if (nb->GetGravityScale() != body->gravityScale) {
+        worldTouched_ = true;
         nb->SetGravityScale(body->gravityScale);
         nb->SetAwake(true);
     }
-    nb->SetLinearDamping(body->linearDamping);
-    nb->SetAngularDamping(body->angularDamping);
-    if (nb->IsEnabled() != body->enabled) nb->SetEnabled(body->enabled);
+    if (nb->GetLinearDamping() != body->linearDamping) nb->SetLinearDamping(body->linearDamping);
+    if (nb->GetAngularDamping() != body->angularDamping) nb->SetAngularDamping(body->angularDamping);
+    if (nb->IsEnabled() != body->enabled) {
+        worldTouched_ = true;
+        nb->SetEnabled(body->enabled);
+    }
     if (massStale || body->mass != r.mass) applyMass(r);
     if (body->velocityDirty) {
         body->velocityDirty = false;
@@ -188,6 +210,7 @@ void Box2DPhysics::createBody(Record& r, Vec3 position, Quat rotation) {
         def.angularDamping = body->angularDamping;
         def.enabled = body->enabled;
     }
+    worldTouched_ = true;
     r.native = world_->CreateBody(&def);
     r.seenPosition = position;
     r.seenRotation = rotation;
@@ -220,6 +243,7 @@ bool Box2DPhysics::fixturesStale(const Record& r, Vec3 scale) const {
 
 void Box2DPhysics::buildFixtures(Record& r, Vec3 scale) {
     b2Body* nb = r.native;
+    worldTouched_ = true;
     for (b2Fixture* f : r.fixtures) nb->DestroyFixture(f);
     r.fixtures.clear();
     r.built.clear();
@@ -319,7 +343,10 @@ void Box2DPhysics::wakeAround(b2Body* nb) {
 }
 
 void Box2DPhysics::destroyBody(Record& r) {
-    if (r.native) world_->DestroyBody(r.native);
+    if (r.native) {
+        world_->DestroyBody(r.native);
+        worldTouched_ = true;
+    }
     r.native = nullptr;
     r.fixtures.clear();
     r.built.clear();
@@ -344,6 +371,7 @@ void Box2DPhysics::clear() {
     entries_.clear();
     contacts_.clear();
     world_ = std::make_unique<b2World>(b2Vec2(0, kGravity));
+    worldTouched_ = true;
 }
 
 const b2Body* Box2DPhysics::nativeBody(const Object& obj) const {

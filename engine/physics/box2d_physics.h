@@ -63,6 +63,9 @@ private:
         float mass = 0;
         bool fixedRotation = true;
 
+        unsigned long long stamp = 0;  // the object's world stamp when position..scale were read
+        Vec3 position;                 // the object's world placement at that stamp
+        Quat rotation;
         Vec3 seenPosition;  // the object's world placement as physics last left it
         Quat seenRotation;
         Vec2 axisX;  // the object's x axis in world space, and its lossy scale, this step
@@ -88,6 +91,10 @@ private:
     std::vector<Object*> cachedObjects_;
     std::vector<Record*> cachedRecords_;
     bool hierarchyMoved_ = false;  // a body with children was moved by the step
+    // Something was done to the Box2D world that a step must see (new fixtures, a body placed,
+    // its type or state changed); without it and with every body asleep a step changes nothing.
+    bool worldTouched_ = true;
+    bool anyBodyAwake() const;
     std::vector<std::pair<Object*, Record*>> stepped_;  // objects with a moving body, this step
     std::vector<ContactPass::Entry> entries_;
     ContactPass contacts_;

@@ -98,10 +98,18 @@ bool ContactPass::overlaps(const Object& a, const Area& areaA, const Object& b, 
     return shapesOverlap(s, t);
 }
 
+bool ContactPass::sameShape(const Shape& s, const Shape& t) {
+    return s.entry == t.entry && s.circle == t.circle && s.trigger == t.trigger && s.centre == t.centre &&
+           s.axisX == t.axisX && s.half == t.half && s.radius == t.radius && s.minX == t.minX && s.maxX == t.maxX &&
+           s.minY == t.minY && s.maxY == t.maxY;
+}
+
 void ContactPass::run(const std::vector<Entry>& entries) {
     shapes_.clear();
+    areas_.clear();
     bool anyTrigger = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        areas_.push_back(entries[i].area);
         Shape s = shapeOf(entries[i]);
         // An area squashed to nothing (a panel scaled to zero) touches nothing.
         if (s.circle ? !(s.radius > 0) : !(s.half.x > 0 && s.half.y > 0)) continue;
@@ -110,16 +118,26 @@ void ContactPass::run(const std::vector<Entry>& entries) {
         shapes_.push_back(s);
     }
 
+    // The same areas in the same places as last time overlap as they did: nothing is new, and
+    // the pairs (with their entry numbers) stay as they are.
+    if (lastValid_ && areas_ == lastAreas_ && shapes_.size() == lastShapes_.size() &&
+        std::equal(shapes_.begin(), shapes_.end(), lastShapes_.begin(), sameShape))
+        return;
+    lastShapes_.swap(shapes_);
+    lastAreas_.swap(areas_);
+    lastValid_ = true;
+    const std::vector<Shape>& shapes = lastShapes_;
+
     // Sort and sweep along x.
     now_.clear();
     if (anyTrigger) {
         keys_.clear();
-        for (std::size_t i = 0; i < shapes_.size(); ++i)
-            keys_.push_back(std::uint64_t(orderedBits(shapes_[i].minX)) << 32 | std::uint64_t(i));
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            keys_.push_back(std::uint64_t(orderedBits(shapes[i].minX)) << 32 | std::uint64_t(i));
         std::sort(keys_.begin(), keys_.end());
         spans_.clear();
         for (std::uint64_t k : keys_) {
-            const Shape& s = shapes_[std::uint32_t(k)];
+            const Shape& s = shapes[std::uint32_t(k)];
             spans_.push_back({s.minX, s.maxX, s.minY, s.maxY, entries[s.entry].object, std::uint32_t(k), s.trigger});
         }
         const std::size_t n = spans_.size();
@@ -131,8 +149,8 @@ void ContactPass::run(const std::vector<Entry>& entries) {
                 // One test for the common misses, so that the loop hardly ever branches wrongly.
                 bool candidate = (s.trigger | t.trigger) & (t.minY < s.maxY) & (s.minY < t.maxY) & (s.object != t.object);
                 if (!candidate) continue;
-                const Shape& x = shapes_[s.shape];
-                const Shape& y = shapes_[t.shape];
+                const Shape& x = shapes[s.shape];
+                const Shape& y = shapes[t.shape];
                 if (!shapesOverlap(x, y)) continue;
                 const Entry& ex = entries[std::min(x.entry, y.entry)];
                 const Entry& ey = entries[std::max(x.entry, y.entry)];
@@ -190,12 +208,16 @@ void ContactPass::deliver(Object& to, Object& other) {
 }
 
 void ContactPass::forget(const Object& obj) {
+    lastValid_ = false;
     pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
                                 [&](const Pair& p) { return p.objectA == &obj || p.objectB == &obj; }),
                  pairs_.end());
 }
 
 void ContactPass::clear() {
+    lastValid_ = false;
+    lastShapes_.clear();
+    lastAreas_.clear();
     pairs_.clear();
     now_.clear();
     sortedOld_.clear();

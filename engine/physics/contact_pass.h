@@ -79,7 +79,14 @@ private:
     static bool shapesOverlap(const Shape& s, const Shape& t);
     static void deliver(Object& to, Object& other);
 
+    static bool sameShape(const Shape& s, const Shape& t);
+
     std::vector<Pair> pairs_;  // overlapping after the last run, in the order found
+    // What the last run saw, so that a run over the same shapes can keep its pairs as they are.
+    std::vector<Shape> lastShapes_;
+    std::vector<const Area*> lastAreas_;
+    std::vector<const Area*> areas_;
+    bool lastValid_ = false;
     // Scratch space kept between runs.
     std::vector<Shape> shapes_;
     std::vector<std::uint64_t> keys_;

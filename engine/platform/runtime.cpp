@@ -135,7 +135,9 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
 
     engine_->setPhysics(std::make_unique<Box2DPhysics>(*engine_));
     if (options_.audio) {
-        audio_ = std::make_unique<MixerAudioSink>((fs::path(assetDir_) / "sounds" / "recipes.json").string(), options_.headless);
+        // In a window the audio device opens after the first frame (it can take a tenth of a second).
+        audio_ = std::make_unique<MixerAudioSink>((fs::path(assetDir_) / "sounds" / "recipes.json").string(),
+                                                  options_.headless, !options_.headless);
         engine_->setAudio(audio_.get());
     }
     // In a window the loop is not ours, so rewarded-video events reach the game from a routine
@@ -243,6 +245,7 @@ bool Runtime::screenshot(const std::string& path, std::string* error, int w, int
 void Runtime::armAdPump() {
     engine_->runAtEndOfFrame([this] {
         deliverAdEvents();
+        if (audio_) audio_->pump();
         armAdPump();
     });
 }

@@ -144,8 +144,10 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         PixelSize px = pixelSize();
 
+        // One look at the window system a frame, then everything it had queued.
+        SDL_PumpEvents();
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
+        while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
             switch (ev.type) {
                 case SDL_QUIT:
                 case SDL_APP_TERMINATING:
@@ -247,12 +249,15 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         }
         if (device.quitRequested()) return finish();
 
-        renderer.advance(engine, dt);
         const bool hidden = (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
-        if (!hidden && px.w > 0 && px.h > 0) {
-            std::uint64_t hash = renderer.pictureHash(engine, px.w, px.h);
+        if (hidden || px.w <= 0 || px.h <= 0) {
+            renderer.advance(engine, dt);
+        } else {
+            // The renderer's clock moves on and the picture is worked out once; it is drawn only
+            // when it differs from the one on screen.
+            std::uint64_t hash = renderer.advanceAndHash(engine, dt, px.w, px.h);
             if (force || hash != shownHash) {
-                renderer.draw(engine, r, px.w, px.h, 0);
+                renderer.drawHashed(engine, r, px.w, px.h);
                 SDL_RenderPresent(r);
                 shownHash = hash;
                 force = false;

@@ -3,6 +3,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -37,7 +40,13 @@ struct Hasher {
     }
     void i64(long long v) { word(static_cast<std::uint64_t>(v)); }
     // Positions to 1/64 pixel: float noise of resting bodies does not count as a change.
-    void px(float v) { i64(std::llround(double(v) * 64.0)); }
+    void px(float v) {
+        const double x = double(v) * 64.0;
+        if (std::fabs(x) < 4.0e18)
+            i64(static_cast<long long>(x + (x >= 0 ? 0.5 : -0.5)));  // rounded, halves away from zero
+        else
+            word(std::uint64_t(std::isnan(x) ? 0x7FF8000000000000ull : std::bit_cast<std::uint64_t>(x)));
+    }
     void str(const std::string& s) {
         word(s.size());
         std::size_t i = 0;
@@ -98,9 +107,15 @@ Vec2 Renderer::screenToWorld(Vec2 px, int pw, int ph) {
 // ---- clock and overlays ----
 
 void Renderer::advance(Engine& e, float frameTime) {
+    hashed_ = false;
+    e.drawList(list_);
+    stepParticles(frameTime);
+}
+
+void Renderer::stepParticles(float frameTime) {
     if (frameTime < 0) frameTime = 0;
     if (noticeLeft_ > 0) noticeLeft_ = std::max(0.0, noticeLeft_ - frameTime);
-    for (const Drawable& d : e.drawList()) {
+    for (const Drawable& d : list_) {
         if (d.component->kind() != Component::Kind::Particles) continue;
         auto* p = static_cast<Particles*>(d.component);
         if (!p->emitted)
@@ -150,6 +165,12 @@ void Renderer::addText(std::vector<Command>& out, const std::string* text, Vec2 
 }
 
 void Renderer::build(Engine& e, int pw, int ph, std::vector<Command>& out) {
+    hashed_ = false;
+    e.drawList(list_);
+    buildFromList(e, pw, ph, out);
+}
+
+void Renderer::buildFromList(Engine& e, int pw, int ph, std::vector<Command>& out) {
     out.clear();
     if (pw <= 0 || ph <= 0) return;
     const float ppu = pixelsPerWorldUnit(pw, ph);
@@ -166,7 +187,7 @@ void Renderer::build(Engine& e, int pw, int ph, std::vector<Command>& out) {
         return c.x + radius >= vp.x && c.x - radius <= vp.x + vp.w && c.y + radius >= vp.y && c.y - radius <= vp.y + vp.h;
     };
 
-    for (const Drawable& d : e.drawList()) {
+    for (const Drawable& d : list_) {
         Object* o = d.object;
         Vec3 pos = o->position();
         Vec3 scale = o->lossyScale();
@@ -306,6 +327,19 @@ std::uint64_t Renderer::hashCommands(const std::vector<Command>& cmds, int pw, i
 
 std::uint64_t Renderer::pictureHash(Engine& e, int pw, int ph) {
     build(e, pw, ph, commands_);
+    return hashBuilt(pw, ph);
+}
+
+std::uint64_t Renderer::advanceAndHash(Engine& e, float frameTime, int pw, int ph) {
+    advance(e, frameTime);
+    buildFromList(e, pw, ph, commands_);
+    hashed_ = true;
+    hashedW_ = pw;
+    hashedH_ = ph;
+    return hashBuilt(pw, ph);
+}
+
+std::uint64_t Renderer::hashBuilt(int pw, int ph) {
     Hasher h;
     h.i64(channel(background_.r) | channel(background_.g) << 8 | channel(background_.b) << 16);
     h.i64(channel(letterbox_.r) | channel(letterbox_.g) << 8 | channel(letterbox_.b) << 16);
@@ -333,9 +367,15 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
             return e->texture;
         }
     }
-    const Uint64 t0 = SDL_GetPerformanceCounter();
-    SDL_Surface* s = svg_.rasterise(sprite, w, h);
-    rasterMsThisDraw_ += double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());
+    SDL_Surface* s = nullptr;
+    if (auto a = ahead_.find(key); a != ahead_.end()) {
+        s = a->second;
+        ahead_.erase(a);
+    } else {
+        const Uint64 t0 = SDL_GetPerformanceCounter();
+        s = svg_.rasterise(sprite, w, h);
+        rasterMsThisDraw_ += double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());
+    }
     last = key;
     SDL_Texture* t = nullptr;
     if (s) {
@@ -384,6 +424,17 @@ const TextureCache::Entry* Renderer::textTexture(SDL_Renderer* r, RendererCache&
 
 void Renderer::draw(Engine& e, SDL_Renderer* r, int pw, int ph, float frameTime) {
     if (frameTime > 0) advance(e, frameTime);
+    build(e, pw, ph, commands_);
+    drawBuilt(r, pw, ph);
+}
+
+void Renderer::drawHashed(Engine& e, SDL_Renderer* r, int pw, int ph) {
+    if (!hashed_ || hashedW_ != pw || hashedH_ != ph) build(e, pw, ph, commands_);
+    hashed_ = false;
+    drawBuilt(r, pw, ph);
+}
+
+void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph) {
     ++pass_;
     stats_.rasterised = stats_.textsRendered = 0;
     rasterMsThisDraw_ = 0;
@@ -393,8 +444,9 @@ void Renderer::draw(Engine& e, SDL_Renderer* r, int pw, int ph, float frameTime)
     cache.pw = pw;
     cache.ph = ph;
 
-    build(e, pw, ph, commands_);
     stats_.commands = int(commands_.size());
+    // The first picture for a renderer (the game starting) needs every sprite at once.
+    if (cache.sprites.size() == 0) rasteriseAhead(cache);
 
     const SDL_FRect vpf = viewport(pw, ph);
     SDL_Rect vp{int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
@@ -463,6 +515,8 @@ void Renderer::draw(Engine& e, SDL_Renderer* r, int pw, int ph, float frameTime)
         }
     }
     SDL_RenderSetClipRect(r, nullptr);
+    for (auto& [k, surface] : ahead_) SDL_FreeSurface(surface);
+    ahead_.clear();
 
     if (resized) cache.evictPending = true;
     if (cache.evictPending && !incomplete_) {
@@ -475,6 +529,38 @@ void Renderer::draw(Engine& e, SDL_Renderer* r, int pw, int ph, float frameTime)
     cache.texts.trim(pass_);
     stats_.textures = cache.sprites.size() + cache.texts.size();
     stats_.textureBytes = cache.sprites.bytes() + cache.texts.bytes();
+}
+
+void Renderer::rasteriseAhead(RendererCache& c) {
+    struct Job {
+        const std::string* sprite;
+        int w, h;
+        std::string key;
+        SDL_Surface* surface = nullptr;
+    };
+    std::vector<Job> jobs;
+    std::set<std::string> seen;
+    for (const Command& cmd : commands_) {
+        if (cmd.kind != Command::Kind::Sprite) continue;
+        std::string key = sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH);
+        if (c.sprites.find(key, pass_) || !seen.insert(key).second) continue;
+        svg_.aspect(*cmd.str);  // reads the file here, so that the threads only read
+        jobs.push_back({cmd.str, cmd.rasterW, cmd.rasterH, std::move(key)});
+    }
+    if (jobs.size() < 2) return;
+    // Large pictures first, so that the threads finish together.
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return double(a.w) * a.h > double(b.w) * b.h; });
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) jobs[i].surface = svg_.rasteriseLoaded(*jobs[i].sprite, jobs[i].w, jobs[i].h);
+    };
+    const std::size_t threads = std::min<std::size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 6});
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (Job& j : jobs)
+        if (j.surface) ahead_[j.key] = j.surface;
 }
 
 bool Renderer::screenshot(Engine& e, const std::string& pngPath, int pw, int ph, std::string* error) {

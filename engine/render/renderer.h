@@ -55,6 +55,11 @@ public:
     void draw(Engine& e, SDL_Renderer* r, int pw, int ph, float frameTime = 0);
     // A hash of everything draw() would show at that size now.
     std::uint64_t pictureHash(Engine& e, int pw, int ph);
+    // The window loop's frame: advance(e, frameTime) and pictureHash(e, pw, ph) from one walk
+    // of the scene. drawHashed() then draws that picture without working it out again; nothing
+    // may change in between.
+    std::uint64_t advanceAndHash(Engine& e, float frameTime, int pw, int ph);
+    void drawHashed(Engine& e, SDL_Renderer* r, int pw, int ph);
     // Renders the current picture offscreen with the software renderer and writes a PNG.
     bool screenshot(Engine& e, const std::string& pngPath, int pw, int ph, std::string* error = nullptr);
     // Destroys the textures made for r; call before destroying r.
@@ -105,14 +110,20 @@ private:
         bool clipped = true;               // inside the 9:16 area
     };
     struct RendererCache {
-        TextureCache sprites{192u << 20};
-        TextureCache texts{48u << 20};
+        // A 9:16 screen of 1080 x 1920 holds 8 MB of pixels: a few screens' worth of pictures
+        // covers the scene on show and the sizes of the one before.
+        TextureCache sprites{64u << 20};
+        TextureCache texts{16u << 20};
         int pw = 0, ph = 0;
         bool evictPending = false;  // the size changed: drop old sizes once the picture is sharp
         std::map<std::string, std::string> lastKey;  // sprite -> its latest cached size
     };
 
     void build(Engine& e, int pw, int ph, std::vector<Command>& out);
+    void buildFromList(Engine& e, int pw, int ph, std::vector<Command>& out);
+    void stepParticles(float frameTime);
+    std::uint64_t hashBuilt(int pw, int ph);
+    void drawBuilt(SDL_Renderer* r, int pw, int ph);
     void buildOverlays(int pw, int ph, std::vector<Command>& out);
     void addText(std::vector<Command>& out, const std::string* text, Vec2 world, Vec2 boxWorld, float fontWorld,
                  Color color, int align, bool bold, bool outline, float angle, int pw, int ph, bool clipped);
@@ -120,6 +131,9 @@ private:
     SDL_Texture* spriteTexture(SDL_Renderer* r, RendererCache& c, const std::string& sprite, int w, int h);
     const TextureCache::Entry* textTexture(SDL_Renderer* r, RendererCache& c, const Command& cmd, int outline);
     static std::uint64_t hashCommands(const std::vector<Command>& cmds, int pw, int ph);
+    // Rasterises, on a few threads at once, the sprites of commands_ that c has no picture of.
+    void rasteriseAhead(RendererCache& c);
+    std::map<std::string, SDL_Surface*> ahead_;  // key -> picture made ahead, for this draw
 
     std::string assetDir_;
     SvgLibrary svg_;
@@ -127,6 +141,10 @@ private:
     std::map<SDL_Renderer*, std::unique_ptr<RendererCache>> caches_;
     std::uint64_t pass_ = 0;
     std::vector<Command> commands_;
+    std::vector<Drawable> list_;  // the engine's draw list, reused from frame to frame
+    // commands_ hold the picture last hashed by advanceAndHash (at that size), until a draw.
+    bool hashed_ = false;
+    int hashedW_ = 0, hashedH_ = 0;
     Stats stats_;
     std::set<std::string> missing_;
     double rasterBudgetMs_ = 0;

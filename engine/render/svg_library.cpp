@@ -96,7 +96,14 @@ const SvgLibrary::Source& SvgLibrary::source(const std::string& sprite) {
 float SvgLibrary::aspect(const std::string& sprite) { return source(sprite).aspect; }
 
 SDL_Surface* SvgLibrary::rasterise(const std::string& sprite, int width, int height) {
-    const Source& s = source(sprite);
+    source(sprite);
+    return rasteriseLoaded(sprite, width, height);
+}
+
+SDL_Surface* SvgLibrary::rasteriseLoaded(const std::string& sprite, int width, int height) const {
+    auto it = sources_.find(sprite);
+    if (it == sources_.end()) return nullptr;
+    const Source& s = it->second;
     if (!s.ok || width <= 0 || height <= 0) return nullptr;
     int rw = width, rh = height;
     if (s.aspect > 0) {

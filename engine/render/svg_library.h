@@ -1,5 +1,6 @@
 #pragma once
 // The game's SVG pictures: read once from assets/images, rasterised at any pixel size.
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -22,10 +23,13 @@ public:
     // is at least as large as asked on both axes, so a stretched sprite is only ever scaled
     // down on one axis, never blown up.
     SDL_Surface* rasterise(const std::string& sprite, int width, int height);
+    // The same for a sprite whose file was read already (by aspect() or rasterise()); safe to
+    // call from several threads at once, and nullptr for a sprite not read yet.
+    SDL_Surface* rasteriseLoaded(const std::string& sprite, int width, int height) const;
 
     // The drawing's width / height (from its viewBox or size), 0 when unknown.
     float aspect(const std::string& sprite);
-    int rasterCount() const { return rasterCount_; }
+    int rasterCount() const { return rasterCount_.load(); }
 
 private:
     struct Source {
@@ -37,7 +41,7 @@ private:
 
     std::string imageDir_;
     std::map<std::string, Source> sources_;
-    int rasterCount_ = 0;
+    mutable std::atomic<int> rasterCount_{0};
 };
 
 }  // namespace engine
