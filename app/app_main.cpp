@@ -28,11 +28,12 @@ bool displayAvailable(std::string* why) {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     std::string name = driver ? driver : "";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (name == "dummy" || name == "offscreen" || name.empty()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         *why = "the only video driver is \"" + name + "\", which shows nothing";
         return false;
     }
+    // The video system stays up for the window: starting it twice costs a second connection.
     return true;
 }
 
