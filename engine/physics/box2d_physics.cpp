@@ -174,7 +174,9 @@ void Box2DPhysics::sync(Object& obj, Record& r, Vec3 position, Quat rotation) {
     if (nb->GetGravityScale() != body->gravityScale) {
         worldTouched_ = true;
         nb->SetGravityScale(body->gravityScale);
-        nb->SetAwake(true);
+        // A body that starts to feel gravity must move; one that loses it (a frozen board) stays
+        // as it rests, so a sleeping stack is not woken only to be pushed apart by its contacts.
+        if (body->gravityScale != 0) nb->SetAwake(true);
     }
     if (nb->GetLinearDamping() != body->linearDamping) nb->SetLinearDamping(body->linearDamping);
     if (nb->GetAngularDamping() != body->angularDamping) nb->SetAngularDamping(body->angularDamping);

@@ -192,6 +192,15 @@ TEST_F(LevelFailed, ABoardWithoutPairsFailsOneSecondAfterTheNextPress) {
         EXPECT_FALSE(lv().gs().proverka2);
         for (int x = 0; x < 10; ++x)
             for (int y = 0; y < 10; ++y) EXPECT_EQ(lv().tile(x, y)->get<engine::Body>()->gravityScale, 0.0f);
+        // The frozen board stays as it lay: resting stacks do not drift apart.
+        std::vector<engine::Vec3> before;
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 10; ++y) before.push_back(lv().tile(x, y)->position());
+        lv().h.seconds(1);
+        for (int x = 0, i = 0; x < 10; ++x)
+            for (int y = 0; y < 10; ++y, ++i)
+                if (lv().tile(x, y)->name != "null2")
+                    EXPECT_LT((lv().tile(x, y)->position() - before[size_t(i)]).length(), 0.005f) << x << "," << y;
         bool soundOn = std::string(st.sound) != "OFF";
         EXPECT_EQ(soundsSince(e, "gameoversound", pressed), soundOn ? 1 : 0);
         EXPECT_FLOAT_EQ(musicVolume(lv().h), std::string(st.music) != "OFF" ? 0.1f : volume);
