@@ -24,7 +24,7 @@ public:
     virtual ~PhysicsSystem() = default;
     virtual void step(float dt) = 0;             // one fixed step, then the contact pass
     virtual void forget(Object& obj) = 0;        // obj was destroyed or deactivated
-    virtual void clear() = 0;                    // the scene is being unloaded
+    virtual void clear() = 0;                    // forget every body (the engine is going away)
 };
 
 // Audio playback; the audio module implements this (headless: nothing is heard).
