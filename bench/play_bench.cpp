@@ -13,7 +13,6 @@ using playtest::Board;
 
 qvtest::LevelFixture& level() {
     static std::unique_ptr<qvtest::LevelFixture> lv = [] {
-        playtest::keepLevelBehaviours();
         auto l = std::make_unique<qvtest::LevelFixture>();
         l->untilPlayable();
         return l;

@@ -199,8 +199,9 @@ TEST_F(LevelFailed, ABoardWithoutPairsFailsOneSecondAfterTheNextPress) {
         lv().h.seconds(1);
         for (int x = 0, i = 0; x < 10; ++x)
             for (int y = 0; y < 10; ++y, ++i)
-                if (lv().tile(x, y)->name != "null2")
+                if (lv().tile(x, y)->name != "null2") {
                     EXPECT_LT((lv().tile(x, y)->position() - before[size_t(i)]).length(), 0.005f) << x << "," << y;
+                }
         bool soundOn = std::string(st.sound) != "OFF";
         EXPECT_EQ(soundsSince(e, "gameoversound", pressed), soundOn ? 1 : 0);
         EXPECT_FLOAT_EQ(musicVolume(lv().h), std::string(st.music) != "OFF" ? 0.1f : volume);
