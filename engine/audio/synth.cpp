@@ -502,14 +502,14 @@ struct Partial {
 };
 
 struct Filter {
-    const FilterSpec* spec = nullptr;
+    const FilterSpec* chosen = nullptr;
     Mode mode = Mode::Low;
     Svf svf;
     double ratio = 0, durSamples = 1;
     bool sweep = false;
 
     void start(const FilterSpec& fs, Mode m, double durSeconds) {
-        spec = &fs;
+        chosen = &fs;
         mode = m;
         svf.set(fs.from, fs.q);
         sweep = fs.to != fs.from;
@@ -526,7 +526,7 @@ struct Filter {
         // kBlock is a multiple of the stride, so updates fall on the same samples in every block.
         for (std::size_t k0 = 0; k0 < count; k0 += kFilterStride) {
             const double x = std::min(1.0, toReal(i0 + k0) / durSamples);
-            svf.set(spec->from * std::exp(ratio * x), spec->q);
+            svf.set(chosen->from * std::exp(ratio * x), chosen->q);
             svf.process<M>(s + k0, std::min(count, k0 + kFilterStride) - k0);
         }
     }
