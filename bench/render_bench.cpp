@@ -11,15 +11,13 @@
 #include "engine/core/image.h"
 #include "engine/core/label.h"
 #include "engine/render/renderer.h"
+#include "engine/platform/runtime.h"
 
 using namespace engine;
 
 namespace {
 
-std::string assetDir() {
-    const char* env = std::getenv("QV_ASSET_DIR");
-    return env && *env ? env : QV_ASSET_DIR;
-}
+std::string assetDir() { return engine::defaultAssetDir(); }
 
 struct Scene {
     Engine engine;

@@ -9,13 +9,13 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "engine/platform/runtime.h"
 
 namespace {
 
 const nlohmann::json& book() {
     static const nlohmann::json b = [] {
-        const char* env = std::getenv("QV_ASSET_DIR");
-        const std::string dir = env && *env ? env : QV_ASSET_DIR;
+        const std::string dir = engine::defaultAssetDir();
         std::ifstream in(dir + "/sounds/recipes.json");
         if (!in) throw std::runtime_error("cannot open the sound recipes under " + dir);
         return nlohmann::json::parse(in);

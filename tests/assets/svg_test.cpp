@@ -19,19 +19,13 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "engine/platform/runtime.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path assetDir() {
-    if (const char* env = std::getenv("QV_ASSET_DIR"); env && *env) return env;
-#ifdef QV_ASSET_DIR
-    return QV_ASSET_DIR;
-#else
-    return "assets";
-#endif
-}
+fs::path assetDir() { return engine::defaultAssetDir(); }
 
 fs::path imageDir() { return assetDir() / "images"; }
 

@@ -16,16 +16,14 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "engine/platform/runtime.h"
 
 namespace {
 
 using engine::Clip;
 using nlohmann::json;
 
-std::string assetDir() {
-    if (const char* env = std::getenv("QV_ASSET_DIR"); env && *env) return env;
-    return QV_ASSET_DIR;
-}
+std::string assetDir() { return engine::defaultAssetDir(); }
 
 json loadBook() {
     const std::string path = assetDir() + "/sounds/recipes.json";

@@ -19,6 +19,7 @@
 #include "engine/core/particles.h"
 #include "engine/platform/rewarded_video.h"
 #include "engine/render/particle_simulator.h"
+#include "engine/platform/runtime.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -553,8 +554,7 @@ TEST_F(RendererTest, VideoCardCoversTheGameWithACountdownAndACloseButton) {
 }
 
 TEST_F(RendererTest, ShippedArtDrawsInItsOwnColours) {
-    const char* env = std::getenv("QV_ASSET_DIR");
-    std::string assets = env && *env ? env : QV_ASSET_DIR;
+    std::string assets = engine::defaultAssetDir();
     if (!fs::exists(fs::path(assets) / "images/ui/dim.svg")) GTEST_SKIP() << "no shipped art yet";
     Renderer shipped(assets);
     Image* dim = image("red", 0, 0);

@@ -51,6 +51,21 @@ struct EndOfLevel {
     LevelFixture lv;
 };
 
+// Runs frames while the panel sequence is in its drop (value 0), checking the fixed step per
+// frame and anything else the caller checks each frame; returns the frames it took.
+template <class F>
+int dropPanel(LevelFixture& lv, game::PanelScript& ps, engine::Object* panel, float step, F eachFrame) {
+    int dropFrames = 0;
+    while (ps.value == 0 && dropFrames < 200) {
+        const float y = panel->position().y;
+        lv.h.frames(1);
+        ++dropFrames;
+        EXPECT_NEAR(panel->position().y - y, -step, 1e-4f);
+        eachFrame();
+    }
+    return dropFrames;
+}
+
 TEST(PassedPanel, DropsThenFifteenFireworksFollow) {
     struct Case {
         const char* sound;
@@ -70,14 +85,7 @@ TEST(PassedPanel, DropsThenFifteenFireworksFollow) {
         ps.level_on = true;
 
         // The drop.
-        int dropFrames = 0;
-        while (ps.value == 0 && dropFrames < 200) {
-            const float y = panel->position().y;
-            lv.h.frames(1);
-            ++dropFrames;
-            EXPECT_NEAR(panel->position().y - y, -step, 1e-4f);
-            EXPECT_FALSE(ps.salutbool);
-        }
+        dropPanel(lv, ps, panel, step, [&] { EXPECT_FALSE(ps.salutbool); });
         ASSERT_EQ(ps.value, 1);
         EXPECT_LT(panel->position().y, 0.25f);
         const float restY = panel->position().y;
@@ -186,13 +194,7 @@ TEST(FailedPanel, DropsAndTheMusicComesBackASecondAfterItArrives) {
         engine::Object* panel = lv.h.find("gameoverimg");
         game::PanelScript& ps = lv.ps();
         ps.level_off = true;
-        int dropFrames = 0;
-        while (ps.value == 0 && dropFrames < 200) {
-            const float y = panel->position().y;
-            lv.h.frames(1);
-            ++dropFrames;
-            EXPECT_NEAR(panel->position().y - y, -step, 1e-4f);
-        }
+        dropPanel(lv, ps, panel, step, [] {});
         ASSERT_EQ(ps.value, 1);
         EXPECT_LT(panel->position().y, 0.25f);
         const float restY = panel->position().y;
