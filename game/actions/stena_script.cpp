@@ -1,11 +1,10 @@
 #include "game/actions/stena_script.h"
 
-#include <algorithm>
-
 #include "engine/core/behaviour_registry.h"
 #include "game/actions/new_stena_script.h"
 #include "game/board/game_script.h"
 #include "game/level_panels/panel_script.h"
+#include "game/state/marker_move.h"
 
 namespace game {
 
@@ -46,8 +45,7 @@ void StenaScript::update() {
         startMarker = object();
         if (gs->pstena(a, b) == 0) {
             endMarker = gs->gemstile(a, b);
-            startTime = time();
-            journeyLength = endMarker ? engine::Vec3::distance(object()->position(), endMarker->position()) : 0;
+            if (endMarker) beginJourney(*object(), *endMarker, time(), startTime, journeyLength);
             gs->pstena(a, b) = 1;
             startb = false;
             stopb = true;
@@ -61,9 +59,7 @@ void StenaScript::update() {
             engine::Vec3 sc = object()->localScale();
             object()->setLocalScale({scaleXY, scaleXY, sc.z});
         }
-        float f = journeyLength > 0 ? (time() - startTime) * speed / journeyLength : 1.0f;
-        object()->setPosition(engine::Vec3::lerp(startMarker->position(), endMarker->position(), std::min(f, 1.0f)));
-        if ((object()->position() - endMarker->position()).sqrMagnitude() < 1e-10f) {
+        if (moveTowardsMarker(*startMarker, *endMarker, time(), startTime, speed, journeyLength)) {
             stopb = false;
             prbool = true;
         }

@@ -1,10 +1,9 @@
 #include "game/board/money_script.h"
 
-#include <algorithm>
-
 #include "engine/core/behaviour_registry.h"
 #include "engine/core/body.h"
 #include "game/board/game_script.h"
+#include "game/state/marker_move.h"
 
 namespace game {
 
@@ -29,8 +28,7 @@ void MoneyScript::start() {
     gemsound = find("gemsound");
     startMarker = object();
     endMarker = moneytext;
-    startTime = time();
-    if (endMarker) journeyLength = engine::Vec3::distance(startMarker->position(), endMarker->position());
+    if (endMarker) beginJourney(*startMarker, *endMarker, time(), startTime, journeyLength);
 }
 
 void MoneyScript::update() {
@@ -38,10 +36,7 @@ void MoneyScript::update() {
     if (timer <= 1) return;
     if (auto* b = object()->get<engine::Body>()) b->gravityScale = 0;
     if (!endMarker || !endMarker->alive()) return;
-    // A coin already on the counter has nothing left to cover.
-    float f = journeyLength > 0 ? (time() - startTime) * speed / journeyLength : 1.0f;
-    f = std::min(f, 1.0f);
-    object()->setPosition(engine::Vec3::lerp(startMarker->position(), endMarker->position(), f));
+    moveTowardsMarker(*startMarker, *endMarker, time(), startTime, speed, journeyLength);
 }
 
 void MoneyScript::onTriggerEnter(engine::Object& other) {
