@@ -1,78 +1,11 @@
-#!/usr/bin/env python3
-"""Writes assets/scenes/Game.json, the level scene.
+"""The level scene "Game": board, header, level panels and their controllers.
 
-The scene is data; this script only keeps its many repeated parts (tiles, buttons, labels,
-sounds) in one readable place. Run it after changing the layout:  python3 tools/make_game_scene.py
-All positions of children are in canvas units (their roots are scaled 0.01: 100 units = 1 world unit).
+The booster bar, its pieces and the rockets come from game_boosters.py; the pause, settings and
+exchange panels from game_panels.py. Run tools/make_scenes.py after changing the layout.
 """
-import json
-import os
-
-NAVY = [0.137, 0.188, 0.42, 1]
-WHITE = [1, 1, 1, 1]
-CREAM_TEXT = [0.137, 0.188, 0.42, 1]
-GOLD = [1, 0.85, 0.2, 1]
-
-
-def obj(name, pos=(0, 0, 0), comps=None, children=None, scale=None, active=True, rotation=None, keep=False):
-    o = {"name": name, "position": list(pos)}
-    if scale is not None:
-        o["scale"] = scale if isinstance(scale, list) else [scale, scale, 1]
-    if rotation is not None:
-        o["rotation"] = rotation
-    if not active:
-        o["active"] = False
-    if keep:
-        o["keep"] = True
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
-
-
-def image(sprite, w, h, color=None, order=None, ray=None, pivot=None):
-    c = {"type": "Image", "sprite": sprite, "size": [w, h]}
-    if color is not None:
-        c["color"] = color
-    if order is not None:
-        c["sortingOrder"] = order
-    if ray is not None:
-        c["raycastTarget"] = ray
-    if pivot is not None:
-        c["pivot"] = pivot
-    return c
-
-
-def label(text, size, w, h, color=WHITE, order=None, outline=False, bold=True, align="center"):
-    c = {"type": "Label", "text": text, "fontSize": size, "size": [w, h], "color": color, "bold": bold, "align": align}
-    if order is not None:
-        c["sortingOrder"] = order
-    if outline:
-        c["outline"] = True
-    return c
-
-
-def sound(clip, volume=1.0, loop=False, on_copy=False):
-    c = {"type": "Sound", "clip": clip, "volume": volume, "loop": loop}
-    if on_copy:
-        c["playOnCopy"] = True
-    return c
-
-
-def button(*targets):
-    return {"type": "Button", "onClick": list(targets)}
-
-
-def behaviour(cls, **fields):
-    return {"type": cls, "fields": fields}
-
-
-def text_button(name, sprite, caption_name, caption, pos, target, w=240, h=90, font=28):
-    # The font leaves room for the longest caption on one line ("Wiederholen", "Des Weiteren").
-    return obj(name, pos, [image(sprite, w, h), button(target)],
-               [obj(caption_name, (0, 4, 0), [label(caption, font, w - 20, h - 10, outline=True)])])
-
+from kit import *  # noqa: F401,F403
+import game_boosters
+import game_panels
 
 # ---------------------------------------------------------------- the board
 CANVAS_POS = [-3.625, -7.2, 0]  # row 9 under y 1.5; columns between x -3 and 5; bottom edge above -7
@@ -149,13 +82,9 @@ def firework_template(i):
     ])
 
 
-def kind_token_template(i):
-    return obj(f"ng{i}", scale=0.01, comps=[image(f"tiles/kind{i + 1}", 70, 70, order=3, ray=False)])
-
-
 templates = [tile_template(k) for k in range(1, 6)] + [
     cell_template, coin_template, score_text_template, guide_template, wall_template, wall_break_template,
-] + [firework_template(i) for i in range(5)] + [kind_token_template(i) for i in range(5)] + [
+] + [firework_template(i) for i in range(5)] + [
     obj("stenasound", comps=[sound("stenasound", 0.8)]),
 ] + [obj(f"salutsound{i}", comps=[sound(f"salutsound{i}", 0.8)]) for i in range(5)]
 
@@ -191,50 +120,6 @@ header = obj("header", (0, 5.5, 0), scale=0.01, comps=[image("ui/header", 720, 2
                                       {"type": "BoxArea", "size": [150, 64], "isTrigger": True}]),
     ]),
 ])
-
-BOOSTERS = [  # icon object, sprite, stock index
-    ("hammerimg", "boosters/hammer", 4),
-    ("sixgemsimg", "boosters/sixgems", 2),
-    ("gemsimg", "boosters/gemchoice", 3),
-    ("rocketimg", "boosters/rocket_up", 1),
-    ("rocketleftimg", "boosters/rocket_right", 0),
-]
-bar_children = []
-stock_labels = [None] * 5
-for i, (icon, sprite, stock) in enumerate(BOOSTERS):
-    x = -280 + 140 * i
-    w, h = (80, 80)
-    if sprite.endswith("rocket_up"):
-        w, h = (44, 86)
-    if sprite.endswith("rocket_right"):
-        w, h = (86, 44)
-    stock_name = f"quantitytext{stock}"
-    stock_labels[stock] = stock_name
-    bar_children.append(obj(f"slot{i}", (x, 6, 0), [image("boosters/icon_bg", 110, 110, ray=False)], [
-        obj(icon, (0, 0, 0), [image(sprite, w, h, ray=False)]),
-        obj(f"stockchip{i}", (36, -36, 0), [image("ui/round_button", 48, 48, ray=False)], [
-            obj(stock_name, (0, 1, 0), [label("3", 30, 60, 60, outline=True)]),
-        ]),
-    ]))
-
-booster_bar = obj("boosterbar", (0, -5.72, 0), scale=0.01, comps=[
-    image("boosters/bar", 720, 150, ray=False),
-    behaviour("ChoiceScript", gbj=["#ng0", "#ng1", "#ng2", "#ng3", "#ng4"], quantity_text=stock_labels,
-              newrocket="newrocket", newrocket2="newrocket2"),
-], children=bar_children)
-
-rockets = [
-    obj("newrocket", (-5, 0, 0), scale=0.01, comps=[
-        image("boosters/rocket_up", 56, 110, order=4, ray=False),
-        {"type": "BoxArea", "size": [40, 90], "isTrigger": True},
-        behaviour("RocketScript", sprite="tiles/rocket"),
-    ]),
-    obj("newrocket2", (-5, 1, 0), scale=0.01, comps=[
-        image("boosters/rocket_right", 110, 56, order=4, ray=False),
-        {"type": "BoxArea", "size": [90, 40], "isTrigger": True},
-        behaviour("Rocket2Script", sprite="tiles/rocket"),
-    ]),
-]
 
 jet = obj("zImage", (-4.6, 3.05, 0), scale=0.01, comps=[image("fx/jet", 180, 80, order=3, ray=False)])
 
@@ -280,18 +165,12 @@ gameover_panel = obj("gameoverimg", (0, 10.6, 0), scale=0.01, comps=[image("pane
                 "fon.GameScript.ReplayLevelOff"),
 ])
 
-pause_panel = obj("pausepanel", (0, 0.5, 0), scale=[0, 0, 1], comps=[image("panels/pause", 520, 360)], children=[
-    obj("Pausetext", (0, 60, 0), [label("ARE YOU SURE?", 40, 460, 70, color=CREAM_TEXT)]),
-])
-
 controllers = [
     obj("panels", comps=[behaviour("PanelScript",
                                    salutsound=[f"#salutsound{i}" for i in range(5)],
                                    salut=[f"#salut{i}" for i in range(5)])]),
     obj("stenaobj", comps=[behaviour("NewStenaScript", stenasound="#stenasound", stena="#wall", canvas="canvas")]),
     obj("score", comps=[behaviour("ScoreScript")]),
-    obj("settinggame", comps=[behaviour("SettingGameScript")]),
-    obj("pause", comps=[behaviour("PauseScript")]),
 ]
 
 sounds = [
@@ -301,20 +180,15 @@ sounds = [
     obj("oceanicsound", comps=[sound("oceanicsound", 0.8)]),
     obj("gemsound", comps=[sound("gemsound", 0.6, on_copy=True)]),
     obj("clickgemssound", comps=[sound("clickgemssound", 0.9)]),
-    obj("roketsound", comps=[sound("roketsound", 0.9)]),
-    obj("fongamemusic", comps=[sound("fongamemusic", 0.5, loop=True)]),
 ]
 
-scene = {
-    "scene": "Game",
-    "objects": [controller, board_backing, canvas, header, booster_bar] + rockets + [jet, hint, dim, start_panel,
-                                                                                     complete_panel, gameover_panel,
-                                                                                     pause_panel] + controllers + sounds,
-    "templates": templates,
-}
 
-out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "scenes", "Game.json")
-with open(out, "w", encoding="utf-8") as f:
-    json.dump(scene, f, ensure_ascii=False, indent=1)
-    f.write("\n")
-print("wrote", os.path.normpath(out))
+
+def build():
+    objects = ([controller, board_backing, canvas, header] + game_boosters.objects() + [jet, hint, dim, start_panel,
+               complete_panel, gameover_panel] + game_panels.objects() + controllers + sounds)
+    write_scene("Game", objects, templates + game_boosters.templates() + game_panels.templates())
+
+
+if __name__ == "__main__":
+    build()

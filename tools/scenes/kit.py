@@ -1,0 +1,87 @@
+"""Building blocks of the scene files: objects, pictures, labels, sounds, buttons, behaviours.
+
+Every scene generator under tools/scenes/ builds its objects with these, so all scenes share one
+shape and one palette. Positions of children are in canvas units (their roots are scaled 0.01:
+100 units = 1 world unit).
+"""
+import json
+import os
+
+NAVY = [0.137, 0.188, 0.42, 1]
+WHITE = [1, 1, 1, 1]
+CREAM_TEXT = [0.137, 0.188, 0.42, 1]
+GOLD = [1, 0.85, 0.2, 1]
+
+
+def obj(name, pos=(0, 0, 0), comps=None, children=None, scale=None, active=True, rotation=None, keep=False):
+    o = {"name": name, "position": list(pos)}
+    if scale is not None:
+        o["scale"] = scale if isinstance(scale, list) else [scale, scale, 1]
+    if rotation is not None:
+        o["rotation"] = rotation
+    if not active:
+        o["active"] = False
+    if keep:
+        o["keep"] = True
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def image(sprite, w, h, color=None, order=None, ray=None, pivot=None):
+    c = {"type": "Image", "sprite": sprite, "size": [w, h]}
+    if color is not None:
+        c["color"] = color
+    if order is not None:
+        c["sortingOrder"] = order
+    if ray is not None:
+        c["raycastTarget"] = ray
+    if pivot is not None:
+        c["pivot"] = pivot
+    return c
+
+
+def label(text, size, w, h, color=WHITE, order=None, outline=False, bold=True, align="center"):
+    c = {"type": "Label", "text": text, "fontSize": size, "size": [w, h], "color": color, "bold": bold, "align": align}
+    if order is not None:
+        c["sortingOrder"] = order
+    if outline:
+        c["outline"] = True
+    return c
+
+
+def sound(clip, volume=1.0, loop=False, on_copy=False):
+    c = {"type": "Sound", "clip": clip, "volume": volume, "loop": loop}
+    if on_copy:
+        c["playOnCopy"] = True
+    return c
+
+
+def button(*targets):
+    return {"type": "Button", "onClick": list(targets)}
+
+
+def behaviour(cls, **fields):
+    return {"type": cls, "fields": fields}
+
+
+def text_button(name, sprite, caption_name, caption, pos, target, w=240, h=90, font=28):
+    # The font leaves room for the longest caption on one line ("Wiederholen", "Des Weiteren").
+    return obj(name, pos, [image(sprite, w, h), button(target)],
+               [obj(caption_name, (0, 4, 0), [label(caption, font, w - 20, h - 10, outline=True)])])
+
+
+
+
+def write_scene(name, objects, templates=()):
+    """Writes assets/scenes/<name>.json."""
+    scene = {"scene": name, "objects": list(objects)}
+    if templates:
+        scene["templates"] = list(templates)
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "scenes", name + ".json")
+    with open(out, "w", encoding="utf-8") as f:
+        json.dump(scene, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+    print("wrote", os.path.normpath(out))
