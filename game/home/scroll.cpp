@@ -51,7 +51,6 @@ void Scroll::awake() {
 }
 
 void Scroll::start() {
-    onScroll.clear();
     for (const std::string& binding : onScrollListeners) {
         const size_t m = binding.rfind('.');
         const size_t c = m == std::string::npos || m == 0 ? std::string::npos : binding.rfind('.', m - 1);
