@@ -40,10 +40,11 @@ screen = obj("homeroot", scale=0.01, children=[
     obj("openbonusimg", (0, -85, 0), [image("home/badge", 200, 70, ray=False)], [
         obj("opentext", (0, 2, 0), [label("OPEN", 32, 180, 56, outline=True)]),
     ]),
-    obj("levelbtn", (0, -270, 0), [image("ui/button_green", 390, 140), button(HOME + ".ButtonLevel"),
+    # Room for the longest text, "Уровень: 375", on one line.
+    obj("levelbtn", (0, -270, 0), [image("ui/button_green", 440, 140), button(HOME + ".ButtonLevel"),
                                     behaviour("LevelBtnScript")], [
-        obj("levelplay", (-140, 4, 0), [image("ui/icon_next", 64, 64, ray=False)]),
-        obj("textlevel", (30, 6, 0), [label("Level: 1", 42, 290, 100, outline=True)]),
+        obj("levelplay", (-168, 4, 0), [image("ui/icon_next", 60, 60, ray=False)]),
+        obj("textlevel", (28, 6, 0), [label("Level: 1", 38, 340, 100, outline=True)]),
     ]),
     round_button("settingbtn", (-240, -480, 0), "ui/icon_settings", SETTINGS + ".Setting"),
     round_button("sharebtn", (-80, -480, 0), "ui/icon_share", HOME + ".ShareBtn"),
@@ -160,11 +161,11 @@ about_layer = obj("aboutlayer", scale=0.01, children=[
 # ---------------------------------------------------------------- exit question
 # It rests off the left edge and slides in to the middle; 460 wide, so at x -6 it is out of sight.
 exit_dim = obj("black5", scale=0.01, comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0])])
-exit_panel = obj("gameendimg", (-6.4, 0, 0), scale=0.01, comps=[image("panels/pause", 460, 340)], children=[
-    title("exittitle", 124, size=40),
-    obj("voprostext", (0, 6, 0), [label("", 30, 400, 110, color=CREAM_TEXT)]),
-    text_button("exitbtn", "ui/button_red", "exittext", "EXIT", (-100, -112, 0), HOME + ".Exitbtn", w=200, h=84, font=26),
-    obj("houmebtn", (100, -112, 0), [image("ui/button_green", 200, 84), button(HOME + ".Houmebtn")], [
+exit_panel = obj("gameendimg", (-6.4, 0, 0), scale=0.01, comps=[image("panels/pause", 460, 380)], children=[
+    title("exittitle", 138, size=40),
+    obj("voprostext", (0, 10, 0), [label("", 28, 400, 120, color=CREAM_TEXT)]),
+    text_button("exitbtn", "ui/button_red", "exittext", "EXIT", (-100, -124, 0), HOME + ".Exitbtn", w=200, h=84, font=26),
+    obj("houmebtn", (100, -124, 0), [image("ui/button_green", 200, 84), button(HOME + ".Houmebtn")], [
         obj("houmebtnicon", (0, 4, 0), [image("ui/icon_next", 56, 56, ray=False)]),
     ]),
 ])
