@@ -222,7 +222,7 @@ def prize(i, w):
     return "\n".join(parts) + "\n"
 
 
-def ribbon(w=600, h=130):
+def ribbon(w=640, h=130):
     parts = [svg_open(w, h), "<defs>",
              '<linearGradient id="band" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0%" stop-color="#ff6a6f"/>'
              '<stop offset="100%" stop-color="#d81f3a"/></linearGradient>',
