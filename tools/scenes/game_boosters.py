@@ -97,11 +97,13 @@ rockets = [
 # circular area sits there. The scene starts the hammer turned +30 degrees (head down to the
 # left); every swing ends near +48, where the head points 60 degrees below the -x axis, at
 # (-0.62, -1.07) from the pivot: the bar holds the pivot one unit above the finger, so the blow
-# lands just left of where the finger let go.
+# lands just left of where the finger let go. The area's radius, 0.42 world units, reaches the
+# cells beside and above and below the one it lands on (their edges lie 0.35 away) but not the
+# diagonal ones (0.49 away): one blow on a tile takes a plus of five.
 HEAD = [-120.8, -25.7]
 hammer = obj("hammer4", (-7, 0, 0), scale=0.01, rotation=30, comps=[
     image("boosters/hammer_swing", 182, 130, order=6, ray=False, pivot=[166.4 / 182, 1 - 52 / 130]),
-    {"type": "CircleArea", "radius": 45, "offset": HEAD, "isTrigger": True, "enabled": False},
+    {"type": "CircleArea", "radius": 42, "offset": HEAD, "isTrigger": True, "enabled": False},
     behaviour("Hammer4Script"),
 ])
 
