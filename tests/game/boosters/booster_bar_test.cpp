@@ -63,8 +63,7 @@ TEST_F(BoosterBar, UsingTheLastOfEachBoosterLeavesAPlus) {
     };
     for (const Use& u : uses) {
         SCOPED_TRACE(u.booster);
-        restore();
-        restoreBoosters();
+        reset();
         setStock(u.index, 1);
         u.use();
         h().frames(4);
@@ -155,8 +154,7 @@ TEST_F(BoosterBar, WithNoTokensLeftThePanelStaysShut) {
 TEST_F(BoosterBar, WhileThePanelIsOpenTheOtherIconsDoNotAnswer) {
     for (const char* icon : {"hammerimg", "sixgemsimg", "rocketimg", "rocketleftimg"}) {
         SCOPED_TRACE(icon);
-        restore();
-        restoreBoosters();
+        reset();
         Vec2 p = at(icon);  // lies under the open panel
         openPanel();
         Vec3 colAt = rocket()->position(), rowAt = rocket2()->position(), hammerAt = hammer()->position();

@@ -31,7 +31,9 @@ protected:
         Object* hammer = h().find("hammer4");
         hammerStart() = hammer->localRotation();
     }
-    void SetUp() override {
+    void SetUp() override { reset(); }
+    // The board and the bar back to rest (for each case of a table).
+    static void reset() {
         restore();
         restoreBoosters();
     }

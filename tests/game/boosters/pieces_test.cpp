@@ -14,8 +14,7 @@ protected:
 TEST_F(Pieces, AKindTokenDroppedOnATileGivesItThatKind) {
     for (int i : {0, 4}) {
         SCOPED_TRACE(i);
-        restore();
-        restoreBoosters();
+        reset();
         Board b = Board::withSparePair();
         b(5, 5) = i == 0 ? "3" : "2";
         craft(b);
@@ -72,8 +71,7 @@ TEST_F(Pieces, ATokenThatLandsOnNoTileChangesNothing) {
                                      {"above the board", {0, 5.0f}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        restore();
-        restoreBoosters();
+        reset();
         craft(Board::withSparePair());
         std::vector<std::string> before = lv().board();
         long long f = h().engine().frameCount();
@@ -114,8 +112,7 @@ TEST_F(Pieces, ASixGemPieceThatLandsOnNoTileIsGoneInAMomentAndUsesNothing) {
     };
     for (const Case& c : {Case{"let go without a drag", false}, Case{"dropped above the board", true}}) {
         SCOPED_TRACE(c.what);
-        restore();
-        restoreBoosters();
+        reset();
         craft(Board::withSparePair());
         std::vector<std::string> before = lv().board();
         long long f = h().engine().frameCount();

@@ -73,8 +73,7 @@ TEST_F(Rockets, ASecondPressOnTheIconParksTheArmedRocketAndKeepsItsStock) {
     };
     for (const Case& c : {Case{"rocketimg", true, {-0.5f, 0.2f}, {-5, 0}}, Case{"rocketleftimg", false, {0, 0.5f}, {-5, 1}}}) {
         SCOPED_TRACE(c.icon);
-        restore();
-        restoreBoosters();
+        reset();
         setStock(c.column ? 1 : 0, 2);
         Object* r = c.column ? rocket() : rocket2();
         bool& armed = c.column ? cs().roketbool : cs().roketbool2;
