@@ -245,8 +245,8 @@ void ChoiceScript::onPointerDown(const engine::PointerEvent& ev) {
     position = ev.world;
     if (blocked()) return;
 
-    // The hammer.
-    if (within(position, hammerimg, 0.5f) && !gemsbool) {
+    // The hammer. While it swings or fades (its area may be live) it cannot be picked up.
+    if (within(position, hammerimg, 0.5f) && !gemsbool && a == 0) {
         if (store().getInt("quantity4") >= 1 && live(hammer4)) {
             hammer4->setPosition({position.x, position.y + 1, 0});
             if (h4s) h4s->bbool = false;
@@ -312,8 +312,8 @@ void ChoiceScript::onDrag(const engine::PointerEvent& ev) {
 void ChoiceScript::onPointerUp(const engine::PointerEvent& ev) {
     position = ev.world;
     if (blocked()) return;
-    // A tap on the hammer icon without a drag puts the hammer back.
-    if (within(position, hammerimg, 0.5f) && !gemsbool) {
+    // A tap on the hammer icon without a drag puts the hammer back (not one that is swinging).
+    if (within(position, hammerimg, 0.5f) && !gemsbool && a == 0) {
         moveTo(hammer4, kHammerParkX, 0);
         abool = false;
     }

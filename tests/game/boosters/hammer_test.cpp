@@ -135,6 +135,31 @@ TEST_F(Hammer, ATapOnTheIconPutsTheHammerBack) {
     EXPECT_EQ(stock(4), 3);
 }
 
+TEST_F(Hammer, ASwingingHammerCannotBePickedUpAgain) {
+    // The last hammer, and a second grab while its blow still fades on the board (its area live):
+    // no second blow comes of it, nothing is smashed along the drag, nothing more is paid.
+    setStock(4, 1);
+    craft(Board::withSparePair());
+    Vec2 off = strikeOffset();
+    Vec2 target = cellAt(5, 4);
+    drag(at("hammerimg"), {target.x - off.x, target.y - off.y});
+    ASSERT_TRUE(lv().until([] { return cs().a == 3; }, 120));
+    h().frames(3);
+    long long f = h().engine().frameCount();
+    Vec3 struck = hammer()->position();
+    drag(at("hammerimg"), cellAt(2, 7));
+    EXPECT_FALSE(cs().abool);
+    EXPECT_EQ(cs().a, 3);  // still the first blow's fade
+    EXPECT_EQ(hammer()->position(), struck);
+    ASSERT_TRUE(lv().until([] { return cs().a == 0; }, 120));
+    ASSERT_TRUE(lv().until([] { return !h4s().time; }, 120));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(blows(f), 0);
+    EXPECT_EQ(gs().s, 5);
+    EXPECT_EQ(ss().newscore, 80);
+    EXPECT_EQ(stock(4), 0);
+}
+
 TEST_F(Hammer, PickingTheHammerUpReturnsArmedRockets) {
     tap("rocketimg");
     tap("rocketleftimg");
