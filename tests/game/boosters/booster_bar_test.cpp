@@ -32,7 +32,9 @@ TEST(BoosterBarStart, StocksShowByTheStockLabelRule) {
             EXPECT_EQ(label->fontSize, c.sizes[size_t(i)]);
             EXPECT_TRUE(lv.h.store().has(key));
             EXPECT_EQ(lv.cs().quantity_help[size_t(i)], lv.h.store().getInt(key));
-            if (!c.stored.count(key)) EXPECT_EQ(lv.h.store().getInt(key), 3);
+            if (!c.stored.count(key)) {
+                EXPECT_EQ(lv.h.store().getInt(key), 3);
+            }
         }
     }
 }
@@ -71,8 +73,11 @@ TEST_F(BoosterBar, UsingTheLastOfEachBoosterLeavesAPlus) {
         EXPECT_EQ(cs().quantity_help[size_t(u.index)], 0);
         EXPECT_EQ(stockLabel(u.index)->text, "+");
         EXPECT_EQ(stockLabel(u.index)->fontSize, 64);
-        for (int i = 0; i < 5; ++i)
-            if (i != u.index) EXPECT_EQ(stock(i), 3) << "booster " << i;
+        for (int i = 0; i < 5; ++i) {
+            if (i != u.index) {
+                EXPECT_EQ(stock(i), 3) << "booster " << i;
+            }
+        }
         // With none left the icon gives no piece.
         if (u.index == 2) {
             u.use();

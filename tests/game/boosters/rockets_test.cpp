@@ -122,7 +122,9 @@ TEST_F(Rockets, ARowRocketFromAnEmptyCellCrossesAndMarksItsRow) {
     for (int x = 0; x < 10; ++x) {
         SCOPED_TRACE(x);
         EXPECT_EQ(lv().name(x, 9), x == 4 ? "9" : "7");
-        if (x != 4) EXPECT_EQ(lv().tile(x, 9)->get<engine::Image>()->sprite, "tiles/rocket");
+        if (x != 4) {
+            EXPECT_EQ(lv().tile(x, 9)->get<engine::Image>()->sprite, "tiles/rocket");
+        }
         for (int yy = 0; yy < 9; ++yy) EXPECT_EQ(lv().name(x, yy), before[size_t(x)][size_t(yy)]);
     }
     EXPECT_TRUE(settle());
