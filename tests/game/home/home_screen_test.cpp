@@ -180,7 +180,9 @@ TEST(ExitPanel, TheBackKeyClosesAnOpenPanelAndSlidesTheQuestionInAndOut) {
             ASSERT_TRUE(t.until([&] { return c.open(t); }));
         }
         t.h.back();
-        if (c.closing) EXPECT_TRUE(c.closing(t));
+        if (c.closing) {
+            EXPECT_TRUE(c.closing(t));
+        }
         auto& home = t.home();
         EXPECT_TRUE(home.endbool);
         ASSERT_TRUE(t.until([&] { return home.endvalue == 2; }));
