@@ -10,6 +10,7 @@
 #include "app/pointer_actions.h"
 #include "app/state_dump.h"
 #include "engine/platform/device.h"
+#include "engine/platform/rewarded_video.h"
 #include "engine/platform/store.h"
 
 namespace app {
@@ -99,6 +100,10 @@ void ScriptDriver::runLine(const std::string& raw, int line) {
     std::string rest = trim(text.substr(cmd.size()));
     Engine& e = rt_.engine();
     try {
+        // As in a window, the video card takes the pointer while it is up.
+        if ((cmd == "press" || cmd == "cell" || cmd == "down" || cmd == "move" || cmd == "up") &&
+            rt_.device().rewardedVideo().showing())
+            throw ScriptError(line, cmd + ": the video card is up and takes no presses (video-close or video-watch)");
         if (cmd == "scene") {
             if (rest.empty()) throw ScriptError(line, "usage: scene NAME");
             rt_.loadScene(rest);
@@ -154,6 +159,26 @@ void ScriptDriver::runLine(const std::string& raw, int line) {
                 auto t = parseDateTime(rest);
                 if (!t) throw ScriptError(line, "clock wants \"YYYY-MM-DD HH:MM:SS\" or +SECONDS, not \"" + rest + "\"");
                 rt_.device().setClock(*t);
+            }
+        } else if (cmd == "video-fail-load" || cmd == "video-fail-show") {
+            expectArgs(w, 1, cmd + " on|off", line);
+            if (w[1] != "on" && w[1] != "off") throw ScriptError(line, "usage: " + cmd + " on|off");
+            RewardedVideoService& v = rt_.device().rewardedVideo();
+            if (cmd == "video-fail-load")
+                v.setFailLoad(w[1] == "on");
+            else
+                v.setFailShow(w[1] == "on");
+        } else if (cmd == "video-close" || cmd == "video-watch") {
+            expectArgs(w, 0, cmd, line);
+            RewardedVideoService& v = rt_.device().rewardedVideo();
+            if (!v.showing()) throw ScriptError(line, cmd + ": no video card is up");
+            if (cmd == "video-close") {
+                v.closeNow(v.showingHandle());
+                frames(1);  // its events reach the game
+            } else {
+                // Runs the frames of the countdown; the reward and the close reach the game in the
+                // frame in which it runs out.
+                for (int left = rt_.framesFor(v.secondsLeft()) + 2; v.showing() && left > 0; --left) frames(1);
             }
         } else if (cmd == "dump") {
             if (rest.empty()) throw ScriptError(line, "usage: dump FILE");

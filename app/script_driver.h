@@ -12,6 +12,10 @@
 //   back                  the back key goes down in the next frame
 //   store-int KEY N / store-string KEY TEXT   write the store before the next frame
 //   clock YYYY-MM-DD HH:MM:SS / clock +SECONDS   set or advance the device clock
+//   video-fail-load on|off / video-fail-show on|off
+//                         the rewarded-video service fails later loads / shows (or not)
+//   video-close           the viewer closes the video card now (no reward), then a frame
+//   video-watch           run the frames of the card's countdown, to its reward and close
 //   dump FILE             write the state dump
 //   screenshot FILE       render the current frame to a PNG
 #include <stdexcept>

@@ -4,9 +4,10 @@
 
 namespace engine {
 
-HeadlessDevice::HeadlessDevice() : HeadlessDevice(realLocalNow()) {}
+HeadlessDevice::HeadlessDevice(RewardedVideoService::Countdown video) : HeadlessDevice(realLocalNow(), video) {}
 
-HeadlessDevice::HeadlessDevice(const LocalDateTime& clockBase) : base_(clockBase) {}
+HeadlessDevice::HeadlessDevice(const LocalDateTime& clockBase, RewardedVideoService::Countdown video)
+    : base_(clockBase), video_(video) {}
 
 std::string HeadlessDevice::systemLanguage() {
     if (auto lang = overriddenLanguage()) return *lang;

@@ -18,8 +18,11 @@ struct ShareRequest {
 // video counts down in engine time too.
 class HeadlessDevice : public Device {
 public:
-    HeadlessDevice();                            // clock base: the real local time now
-    explicit HeadlessDevice(const LocalDateTime& clockBase);
+    // The clock starts at the real local time now, or at clockBase. The video counts down in
+    // engine time (Manual), or in real time on a thread of its own as in a window (Thread).
+    explicit HeadlessDevice(RewardedVideoService::Countdown video = RewardedVideoService::Countdown::Manual);
+    explicit HeadlessDevice(const LocalDateTime& clockBase,
+                            RewardedVideoService::Countdown video = RewardedVideoService::Countdown::Manual);
 
     std::string systemLanguage() override;
     LocalDateTime now() override;
@@ -46,7 +49,7 @@ private:
     std::string systemLanguage_ = "en";
     LocalDateTime base_;
     double elapsed_ = 0.0;  // engine seconds since base_ was set
-    RewardedVideoService video_{RewardedVideoService::Countdown::Manual};
+    RewardedVideoService video_;
     std::vector<std::string> openedUrls_;
     std::vector<std::string> refusedUrls_;
     std::vector<ShareRequest> shares_;

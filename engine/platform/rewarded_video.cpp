@@ -106,6 +106,7 @@ void RewardedVideoService::show(int handle) {
     v.shown = true;
     showingHandle_ = handle;
     showRewards_ = watchToReward_;
+    showSeconds_ = countdownSeconds_;
     push(AdEvent::Opening, handle);
     if (mode_ == Countdown::Manual) {
         remaining_ = countdownSeconds_;
@@ -185,6 +186,11 @@ double RewardedVideoService::secondsLeft() const {
     if (showingHandle_ == 0) return 0.0;
     if (mode_ == Countdown::Manual) return std::max(0.0, remaining_);
     return std::max(0.0, std::chrono::duration<double>(deadline_ - Clock::now()).count());
+}
+
+double RewardedVideoService::showSeconds() const {
+    std::lock_guard<std::mutex> lk(m_);
+    return showingHandle_ == 0 ? 0.0 : showSeconds_;
 }
 
 std::string RewardedVideoService::adUnitId(int handle) const {

@@ -59,6 +59,7 @@ public:
     bool showing() const;
     int showingHandle() const;  // 0 when no card is up
     double secondsLeft() const;
+    double showSeconds() const;  // the whole countdown of the card up (0 when none)
     std::string adUnitId(int handle) const;
 
     // Manual mode: moves the countdown on by `seconds` of engine time. Ignored otherwise.
@@ -102,6 +103,7 @@ private:
 
     int showingHandle_ = 0;
     bool showRewards_ = true;
+    double showSeconds_ = 0.0;
     double remaining_ = 0.0;    // Manual mode
     Clock::time_point deadline_;  // Thread mode
 };

@@ -31,6 +31,7 @@ Runtime* g_runtime = nullptr;
 template <class Base>
 class RecordingDevice : public Base {
 public:
+    using Base::Base;
     Engine* events = nullptr;
     void openUrl(const std::string& url) override {
         Base::openUrl(url);
@@ -113,7 +114,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
 
     Device* device = nullptr;
     if (options_.headless) {
-        auto d = std::make_unique<RecordingDevice<HeadlessDevice>>();
+        auto d = std::make_unique<RecordingDevice<HeadlessDevice>>(
+            options_.videoOnThread ? RewardedVideoService::Countdown::Thread : RewardedVideoService::Countdown::Manual);
         d->events = engine_.get();
         device = d.get();
         headless_ = std::move(d);

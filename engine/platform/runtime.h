@@ -36,6 +36,9 @@ struct RuntimeOptions {
     std::string levelPolicyUrl;
     std::string adUnit;
     bool audio = true;               // synthesise the sounds and open the mixer
+    // Headless: the rewarded-video stand-in runs in real time on a thread of its own, as in a
+    // window, instead of counting down in engine time.
+    bool videoOnThread = false;
 };
 
 // assets/settings.json.

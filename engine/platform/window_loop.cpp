@@ -182,16 +182,19 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                     px = pixelSize();
                     break;
                 case SDL_KEYDOWN:
-                    if (!ev.key.repeat &&
+                    // While the video card is up the game gets no keys (the back key included).
+                    if (!ev.key.repeat && !device.rewardedVideo().showing() &&
                         (ev.key.keysym.scancode == SDL_SCANCODE_ESCAPE || ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
                         engine.queueBackKey();
                     break;
                 case SDL_FINGERDOWN:
+                    // Fingers that come down on the video card are not the game's.
+                    if (device.rewardedVideo().showing()) break;
                     fingers.insert(ev.tfinger.fingerId);
                     engine.setTouchCount(int(fingers.size()));
                     break;
                 case SDL_FINGERUP:
-                    fingers.erase(ev.tfinger.fingerId);
+                    if (fingers.erase(ev.tfinger.fingerId) == 0) break;
                     engine.setTouchCount(int(fingers.size()));
                     break;
                 case SDL_MOUSEBUTTONDOWN:

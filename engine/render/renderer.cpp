@@ -310,28 +310,46 @@ void Renderer::buildOverlays(int pw, int ph, std::vector<Command>& out) {
                 false, 0, pw, ph, true);
     }
     if (video_ && video_->showing()) {
-        Command card;
-        card.kind = Command::Kind::Fill;
-        card.rect = {0, 0, float(pw), float(ph)};
-        card.color = {0.03f, 0.04f, 0.08f, 1};
-        card.clipped = false;
-        out.push_back(card);
-        int left = std::max(0, int(std::ceil(video_->secondsLeft() - 1e-6)));
-        videoNumber_ = std::to_string(left);
-        addText(out, &videoTitle_, {0, 1.9f}, {6, 1}, 0.6f, {0.85f, 0.9f, 1, 1}, int(Label::Align::Center), true, false,
-                0, pw, ph, true);
-        addText(out, &videoNumber_, {0, 0}, {6, 3}, 2.4f, {1, 1, 1, 1}, int(Label::Align::Center), true, false, 0, pw,
-                ph, true);
-        if (svg_.exists(closeSprite_)) {
-            Vec2 c = worldToScreen(kCloseCentre, pw, ph);
-            float s = kCloseSize * ppu;
+        // The video card covers the whole window: a picture, the seconds left, a bar that fills
+        // as the video runs, and the close button.
+        auto fill = [&](SDL_FRect rect, Color color, bool clipped) {
+            Command f;
+            f.kind = Command::Kind::Fill;
+            f.rect = rect;
+            f.color = color;
+            f.clipped = clipped;
+            out.push_back(f);
+        };
+        auto sprite = [&](const std::string* name, Vec2 centre, Vec2 sizeWorld) {
+            Vec2 c = worldToScreen(centre, pw, ph);
+            float w = sizeWorld.x * ppu, h = sizeWorld.y * ppu;
             Command x;
             x.kind = Command::Kind::Sprite;
-            x.str = &closeSprite_;
-            x.rect = {c.x - s * 0.5f, c.y - s * 0.5f, s, s};
-            x.center = {s * 0.5f, s * 0.5f};
-            x.rasterW = x.rasterH = std::clamp(int(std::lround(s)), 1, kMaxRaster);
+            x.str = name;
+            x.rect = {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+            x.center = {w * 0.5f, h * 0.5f};
+            x.rasterW = std::clamp(int(std::lround(w)), 1, kMaxRaster);
+            x.rasterH = std::clamp(int(std::lround(h)), 1, kMaxRaster);
             out.push_back(x);
+        };
+        fill({0, 0, float(pw), float(ph)}, {0.03f, 0.04f, 0.08f, 1}, false);
+        const double leftSeconds = video_->secondsLeft();
+        const double total = video_->showSeconds();
+        int left = std::max(0, int(std::ceil(leftSeconds - 1e-6)));
+        videoNumber_ = std::to_string(left);
+        addText(out, &videoTitle_, {0, 4.1f}, {6, 1}, 0.6f, {0.85f, 0.9f, 1, 1}, int(Label::Align::Center), true, false,
+                0, pw, ph, true);
+        if (svg_.exists(videoSprite_)) sprite(&videoSprite_, {0, 1.3f}, {5.2f, 4.0f});
+        addText(out, &videoNumber_, {0, -1.75f}, {6, 1.8f}, 1.3f, {1, 1, 1, 1}, int(Label::Align::Center), true, false, 0,
+                pw, ph, true);
+        // The bar, in steps of a hundredth, so the picture changes a hundred times a show at most.
+        const float done = total > 0 ? float(std::floor(std::clamp(1.0 - leftSeconds / total, 0.0, 1.0) * 100) / 100) : 1.0f;
+        const float barW = 5.0f, barH = 0.2f;
+        Vec2 b = worldToScreen({-barW * 0.5f, -3.0f + barH * 0.5f}, pw, ph);
+        fill({b.x, b.y, barW * ppu, barH * ppu}, {0.16f, 0.21f, 0.42f, 1}, true);
+        if (done > 0) fill({b.x, b.y, barW * done * ppu, barH * ppu}, {1.0f, 0.8f, 0.12f, 1}, true);
+        if (svg_.exists(closeSprite_)) {
+            sprite(&closeSprite_, kCloseCentre, {kCloseSize, kCloseSize});
         } else {
             addText(out, &closeGlyph_, kCloseCentre, {kCloseSize, kCloseSize}, 0.5f, {1, 1, 1, 1},
                     int(Label::Align::Center), true, false, 0, pw, ph, true);

@@ -162,6 +162,7 @@ private:
     RewardedVideoService* video_ = nullptr;
     std::string videoNumber_;
     const std::string videoTitle_ = "Video";
+    const std::string videoSprite_ = "fx/video_card";
     const std::string closeSprite_ = "ui/icon_close";
     const std::string closeGlyph_ = "\xE2\x9C\x95";  // U+2715 multiplication x
 

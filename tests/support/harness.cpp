@@ -29,6 +29,7 @@ Harness::Harness(HarnessOptions o) : dataDir_(makeTempDir("qv-harness")) {
     ro.fps = o.fps;
     ro.assetDir = o.assetDir;
     ro.audio = o.audio;
+    ro.videoOnThread = o.videoOnThread;
     try {
         runtime_ = std::make_unique<engine::Runtime>(ro);
     } catch (...) {

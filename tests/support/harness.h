@@ -32,6 +32,7 @@ struct HarnessOptions {
     std::map<std::string, std::string> strings;
     std::string assetDir;                       // "" = the game's assets
     bool audio = true;
+    bool videoOnThread = false;                 // the rewarded video in real time on its own thread
 };
 
 class Harness {

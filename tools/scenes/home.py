@@ -103,7 +103,7 @@ exchange_layer = obj("obmenlayer", scale=0.01, children=[
         obj("obmenglavtext", (14, 386, 0), [label("", 28, 400, 80, outline=True)]),
         round_button("obmenclose", (258, 392, 0), "ui/icon_close", EXCHANGE + ".ObmenOffBtn", size=76, icon_size=44),
     ] + [price_row(i, *p) for i, p in enumerate(PRICES)] + [
-        obj("videobtn", (0, -350, 0), [image("ui/button_orange", 330, 96)], [
+        obj("videobtn", (0, -350, 0), [image("ui/button_orange", 330, 96), button("ads.AdsScript.ShowRewardedAd")], [
             obj("videoicon", (-115, 2, 0), [image("ui/icon_video", 60, 60, ray=False)]),
             obj("Textads", (30, 4, 0), [label("See", 32, 220, 80, outline=True)]),
         ]),
@@ -175,6 +175,8 @@ controllers = [
     # Both live on across scene loads; a later visit uses the ones already alive.
     obj("clicksound", comps=[sound("clicksound", 0.9)], keep=True),
     obj("fonmusichoume", comps=[sound("fonmusichoume", 0.5, loop=True)], keep=True),
+    # The rewarded video; the level scene has an object of the same name and kind.
+    obj("ads", comps=[behaviour("AdsScript")]),
 ]
 
 

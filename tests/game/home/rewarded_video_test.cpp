@@ -1,0 +1,268 @@
+// The rewarded video on the home screen, through the exchange panel's watch-video button: the
+// reward of 20 coins, an early close, failed loads and shows, the handlers of the first and the
+// later videos, the driver's video commands, and events that the service reports from a thread
+// of its own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/script_driver.h"
+#include "engine/platform/rewarded_video.h"
+#include "engine/platform/store.h"
+#include "game/home/ads_script.h"
+#include "tests/game/home/home_scene.h"
+
+namespace {
+
+using hometest::Home;
+using hometest::options;
+using hometest::text;
+
+const std::string kLoaded = "HandleRewardedAdLoaded event received";
+const std::string kOpening = "HandleRewardedAdOpening event received";
+const std::string kFailedToLoad = "HandleRewardedAdFailedToLoad event received with message: ";
+const std::string kFailedToShow = "HandleRewardedAdFailedToShow event received with message: ";
+
+// Log lines (and, with kind "ad", the service's events) from frame `since` on. The service's events
+// reach the game before a frame runs, so they carry the number of the frame before.
+std::vector<std::string> events(qvtest::Harness& h, const std::string& kind, long long since = 0) {
+    std::vector<std::string> out;
+    for (const auto& ev : h.engine().events())
+        if (ev.frame >= since && ev.kind == kind) out.push_back(ev.detail);
+    return out;
+}
+
+struct Video : Home {
+    using Home::Home;
+    game::AdsScript& ads() { return get<game::AdsScript>(); }
+    engine::RewardedVideoService& service() { return h.device().rewardedVideo(); }
+    // Opens the exchange panel and presses its watch-video button, as a player does.
+    void watchButton() {
+        if (exchange().aaa != 4) {
+            h.press("exchangebtn");
+            if (!until([&] { return exchange().aaa == 4; })) throw std::runtime_error("the exchange panel did not open");
+        }
+        h.press("videobtn");
+    }
+    // Runs frames, a millisecond apart, until cond() holds; false after `seconds` of real time.
+    bool untilReal(const std::function<bool()>& cond, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            h.frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Runs the frames of the card's countdown.
+    void runOut() {
+        if (!until([&] { return !service().showing(); }, 400)) throw std::runtime_error("the card stayed up");
+    }
+};
+
+TEST(RewardedVideo, WatchedToItsRewardOnTheHomeScreenItPaysTwentyCoinsAndRefreshes) {
+    Video t(options("EN", {{"MONEY", 90}}));
+    t.load();
+    auto& ads = t.ads();
+    EXPECT_EQ(ads.rewardedAd, 1);
+    EXPECT_EQ(t.service().adUnitId(1), t.h.runtime().settings().rewardedAdUnit);
+    EXPECT_FALSE(t.h.runtime().settings().rewardedAdUnit.empty());
+    t.h.frames(1);
+    EXPECT_EQ(events(t.h, "log"), std::vector<std::string>{kLoaded});
+    auto caption = [&] { return text(t.h, "Text100caption"); };
+    t.watchButton();
+    EXPECT_EQ(caption(), "Not enough");
+    EXPECT_TRUE(t.service().showing());
+    const long long shown = t.h.engine().frameCount();
+    t.h.frames(1);
+    EXPECT_EQ(events(t.h, "log", shown), std::vector<std::string>{kOpening});
+    t.h.seconds(2.5);
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 90);
+    t.runOut();
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 110);
+    EXPECT_EQ(text(t.h, "textmoney"), "110");
+    EXPECT_EQ(t.exchange().c, 110);
+    EXPECT_EQ(caption(), "Exchange");
+    EXPECT_EQ(text(t.h, "Text200caption"), "Not enough");
+    // The next video is made and loaded for the same unit; a second one pays again.
+    EXPECT_EQ(ads.rewardedAd, 2);
+    EXPECT_EQ(t.service().adUnitId(2), t.service().adUnitId(1));
+    t.h.frames(1);
+    EXPECT_EQ(events(t.h, "log").back(), kLoaded);
+    t.watchButton();
+    t.runOut();
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 130);
+    EXPECT_EQ(ads.rewardedAd, 3);
+    // No sound of its own.
+    EXPECT_EQ(hometest::soundsPlayed(t.h, "coin3sound"), 0);
+}
+
+TEST(RewardedVideo, ClosedEarlyItPaysNothingAndTheNextVideoLoads) {
+    Video t(options("EN", {{"MONEY", 40}}));
+    t.load();
+    t.watchButton();
+    t.h.seconds(1);
+    t.service().closeNow(t.service().showingHandle());
+    t.h.frames(2);
+    EXPECT_FALSE(t.service().showing());
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 40);
+    EXPECT_EQ(text(t.h, "textmoney"), "40");
+    EXPECT_EQ(t.ads().rewardedAd, 2);
+    EXPECT_EQ(events(t.h, "ad"), (std::vector<std::string>{"Loaded 1", "Opening 1", "Closed 1", "Loaded 2"}));
+}
+
+TEST(RewardedVideo, AFailedLoadPaysNothingLogsItsLineAndNothingBreaks) {
+    Video t(options("EN", {{"MONEY", 5}}));
+    t.service().setFailLoad(true);
+    t.load();
+    t.h.frames(1);
+    ASSERT_EQ(events(t.h, "log").size(), 1u);
+    EXPECT_EQ(events(t.h, "log")[0].rfind(kFailedToLoad, 0), 0u) << events(t.h, "log")[0];
+    EXPECT_GT(events(t.h, "log")[0].size(), kFailedToLoad.size());  // the service's message follows
+    // The button then asks to show a video that never loaded: the service says so, once a press.
+    t.service().setFailLoad(false);
+    t.watchButton();
+    t.h.frames(1);
+    EXPECT_FALSE(t.service().showing());
+    EXPECT_EQ(events(t.h, "log").back(), kFailedToShow + "Ad not ready");
+    t.h.press("videobtn");
+    t.h.seconds(4);
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 5);
+    // A video that failed to load stays; no other is asked for, so the reward stays away.
+    EXPECT_EQ(t.ads().rewardedAd, 1);
+    EXPECT_EQ(t.h.engine().sceneName(), "Houmegame");
+}
+
+// The first video has six handlers, each later one only three: a later failure is not logged.
+TEST(RewardedVideo, LaterVideosListenOnlyForLoadedRewardAndClose) {
+    struct Case {
+        const char* name;
+        bool failShow;
+        const char* adEvent;  // what the service reports for the second video
+    } cases[] = {
+        {"a failed show", true, "FailedToShow 2: Internal error: the stand-in service was told to fail showing"},
+        {"an opening", false, "Opening 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Video t;
+        t.load();
+        t.watchButton();
+        t.runOut();
+        t.h.frames(1);
+        t.service().setFailShow(c.failShow);
+        const long long since = t.h.engine().frameCount();
+        t.h.press("videobtn");
+        t.h.frames(1);
+        const auto ad = events(t.h, "ad", since);
+        ASSERT_FALSE(ad.empty());
+        EXPECT_EQ(ad[0], c.adEvent);
+        EXPECT_TRUE(events(t.h, "log", since).empty());
+    }
+    // The same for a failed load of a later video: reported, not logged.
+    Video t;
+    t.load();
+    t.watchButton();
+    t.h.frames(1);
+    t.service().setFailLoad(true);
+    const long long since = t.h.engine().frameCount();
+    t.runOut();
+    t.h.frames(1);
+    EXPECT_EQ(events(t.h, "ad", since).back().rfind("FailedToLoad 2", 0), 0u);
+    EXPECT_TRUE(events(t.h, "log", since).empty());
+}
+
+// The driver's video commands: make loads or shows fail, close the card early, watch it out.
+TEST(RewardedVideo, TheDriverFailsClosesAndWatches) {
+    Video t(options("EN", {{"MONEY", 0}}));
+    app::ScriptDriver driver(t.h.runtime());
+    driver.run("scene Houmegame\n"
+               "press exchangebtn\n"
+               "seconds 0.5\n"
+               "press videobtn\n"
+               "video-close\n");
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 0);
+    EXPECT_EQ(t.ads().rewardedAd, 2);
+    driver.run("frames 1\npress videobtn\nvideo-watch\n");
+    EXPECT_FALSE(t.service().showing());
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 20);
+    driver.run("frames 1\nvideo-fail-show on\npress videobtn\nframes 1\n");
+    EXPECT_FALSE(t.service().showing());
+    EXPECT_EQ(events(t.h, "ad").back(), "FailedToShow 3: Internal error: the stand-in service was told to fail showing");
+    driver.run("video-fail-show off\nvideo-fail-load on\npress videobtn\nvideo-watch\nframes 1\n");
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 40);
+    EXPECT_EQ(events(t.h, "ad").back().rfind("FailedToLoad 4", 0), 0u);
+    // Commands that make no sense now say so.
+    struct Bad {
+        const char* line;
+        const char* message;
+    } bad[] = {
+        {"video-close", "video-close: no video card is up"},
+        {"video-watch", "video-watch: no video card is up"},
+        {"video-fail-load maybe", "usage: video-fail-load on|off"},
+        {"video-fail-show", "usage: video-fail-show on|off"},
+    };
+    for (const Bad& b : bad) {
+        try {
+            driver.runLine(b.line, 7);
+            ADD_FAILURE() << b.line << " ran";
+        } catch (const app::ScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), b.message);
+            EXPECT_EQ(e.line, 7);
+        }
+    }
+    // While the card is up it takes the pointer, as in a window.
+    driver.run("video-fail-load off\nframes 1\n");
+    Video u;
+    app::ScriptDriver d2(u.h.runtime());
+    d2.run("scene Houmegame\npress exchangebtn\nseconds 0.5\npress videobtn\n");
+    ASSERT_TRUE(u.service().showing());
+    for (const char* line : {"press obmenclose", "down 0 0", "up 0 0"}) {
+        try {
+            d2.runLine(line, 3);
+            ADD_FAILURE() << line << " ran";
+        } catch (const app::ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find("the video card is up"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// A service that reports from a thread of its own: its events, however late they come, change the
+// game only on the main thread, at the start of the next frame.
+TEST(RewardedVideo, EventsFromTheServicesThreadChangeTheGameOnlyInTheNextFrame) {
+    qvtest::HarnessOptions o = options("EN", {{"MONEY", 10}});
+    o.videoOnThread = true;
+    Video t(o);
+    auto& service = t.service();
+    ASSERT_EQ(service.mode(), engine::RewardedVideoService::Countdown::Thread);
+    service.setCountdownSeconds(0.05);
+    t.load();
+    // The load completes on the service's thread; it is handled once a frame has run after it.
+    ASSERT_TRUE(t.untilReal([&] { return !events(t.h, "ad").empty(); }));
+    t.watchButton();
+    t.h.frames(1);
+    ASSERT_EQ(events(t.h, "log").back(), kOpening);
+    // The reward and the close come from the service's thread while no frame runs.
+    for (int i = 0; i < 2000 && service.showing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(service.showing());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto before = events(t.h, "ad");
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 10);
+    EXPECT_EQ(text(t.h, "textmoney"), "10");
+    EXPECT_EQ(t.ads().rewardedAd, 1);
+    const long long next = t.h.engine().frameCount();
+    t.h.frames(1);
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 30);
+    EXPECT_EQ(text(t.h, "textmoney"), "30");
+    EXPECT_EQ(t.ads().rewardedAd, 2);
+    const auto during = events(t.h, "ad", next);
+    EXPECT_EQ(during, (std::vector<std::string>{"EarnedReward 1", "Closed 1"}));
+    // The next video loads on the thread too; the scene can go on while it does.
+    ASSERT_TRUE(t.untilReal([&] { return events(t.h, "ad").back() == "Loaded 2"; }));
+}
+
+}  // namespace
