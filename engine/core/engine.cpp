@@ -382,6 +382,12 @@ void Engine::frame(float dt) {
     backDown_ = false;
 }
 
+void Engine::notifyLeaving() {
+    std::vector<Behaviour*> list = orderedBehaviours();
+    for (Behaviour* b : list)
+        if (runnable(b) && b->started) b->onLeaving();
+}
+
 void Engine::requestScene(const std::string& name) {
     pendingScene_ = name;
     recordEvent("scene-request", name);
