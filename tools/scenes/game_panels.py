@@ -106,8 +106,11 @@ EXCHANGE_ROWS = [  # button and operation, price, booster picture and its drawn 
 def exchange_row(i, name, price, picture, size):
     # The caption must be the button's first label: the exchange reads and writes it.
     return obj(name, (0, 250 - 116 * i, 0), [pimage("ui/row_button", 520, 110), button(f"obmenimg.ObmenScript.{name}")], [
-        # The box is wider than the pill, so that no caption wraps (its outline neither).
-        obj(name + "caption", (154, 1, 0), [plabel("Exchange", 25, 210, 56, outline=True)]),
+        # The box is wider than the pill, so that no caption wraps (its outline neither). The
+        # panel captions every button when the scene starts; until then (and for good with a
+        # damaged, negative balance, which is never recaptioned) a caption is empty: a press on
+        # it only closes the panel, it never buys.
+        obj(name + "caption", (154, 1, 0), [plabel("", 25, 210, 56, outline=True)]),
         obj(name + "slot", (-196, -2, 0), [pimage("boosters/icon_bg", 92, 92, ray=False)], [
             obj(name + "picture", (0, 0, 0), [pimage(picture, size[0], size[1], ray=False)]),
         ]),
@@ -136,7 +139,8 @@ EXCHANGE_BUTTON = [image("ui/chip", 220, 70), button("obmenimg.ObmenScript.DownB
 EXCHANGE_BADGE = obj("obmenplus", (94, 22, 0), [image("ui/plus_badge", 40, 40, ray=False)])
 
 # A child of each level-end panel (see the top of this file).
-END_PANEL_GUARD = obj("obmenguard", (0, 560, 0), [image("ui/dim", 760, 400, color=[1, 1, 1, 0])])
+# It has a button of its own, bound to nothing, so that a press on it does not reach the panel's.
+END_PANEL_GUARD = obj("obmenguard", (0, 560, 0), [image("ui/dim", 760, 400, color=[1, 1, 1, 0]), {"type": "Button"}])
 
 
 def objects():
