@@ -49,7 +49,7 @@ int runHeadless(engine::Runtime& rt, const std::string& scriptText, const std::s
                 std::ostream& err) {
     ScriptDriver driver(rt);
     // SIGTERM and SIGINT end the run between frames, as quitting the game would (see below).
-    engine::watchQuitSignals();
+    engine::QuitSignalWatch signals;
     try {
         rt.loadScene(rt.startScene());
     } catch (const std::exception& e) {

@@ -27,8 +27,8 @@ struct ScriptError : std::runtime_error {
     int line;
 };
 
-// SIGTERM or SIGINT arrived (once watched, engine/platform/quit_signal.h): the run stops after the
-// frame that was running, or at once during `idle`.
+// SIGTERM or SIGINT arrived (while watched, engine/platform/quit_signal.h): the run stops after
+// the frame that was running, or at once during `idle`.
 struct ScriptStopped {
     int signal;
 };

@@ -80,16 +80,17 @@ settings_panel = obj("settinggame", (0, 30, 0), scale=[0, 0, 1], comps=[
     pimage("panels/settings", 560, 620),
     behaviour("SettingGameScript"),
 ], children=[
-    obj("settingtext", (0, 256, 0), [plabel("SETTINGS", 38, 400, 64, outline=True)]),
+    # One line between the title's two gears, "DIE EINSTELLUNGEN" too.
+    obj("settingtext", (0, 256, 0), [plabel("SETTINGS", 30, 420, 64, outline=True)]),
     icon_button("settingclose", (262, 292, 0), 80, "ui/icon_close", "settinggame.SettingGameScript.House", 46),
     switch("musicswitch", -120, "settinggame.SettingGameScript.Music",
            "musicon", "ui/icon_music_on", "musicoff", "ui/icon_music_off"),
     switch("soundswitch", 120, "settinggame.SettingGameScript.Sound",
            "soundon", "ui/icon_sound_on", "soundoff", "ui/icon_sound_off"),
     obj("policybtn", (0, -180, 0), [
-        pimage("ui/pill_light", 440, 70), button("policybtn.LevelPolicyScript.ReadPolicy"),
+        pimage("ui/pill_light", 480, 70), button("policybtn.LevelPolicyScript.ReadPolicy"),
         behaviour("LevelPolicyScript"),
-    ], [obj("policytext", (0, 2, 0), [plabel("privacy policy", 24, 420, 56, color=[0.184, 0.373, 0.839, 1])])]),
+    ], [obj("policytext", (0, 2, 0), [plabel("privacy policy", 22, 460, 56, color=[0.184, 0.373, 0.839, 1])])]),
 ])
 
 # ---------------------------------------------------------------- exchange
@@ -128,8 +129,8 @@ exchange_panel = obj("obmenimg", (0, -40, 0), scale=[0, 0, 1], comps=[
 ] + [exchange_row(i, *row) for i, row in enumerate(EXCHANGE_ROWS)] + [
     # The watch-video button: its caption is set with the panel; what its press does comes later.
     obj("adsbtn", (0, -348, 0), [pimage("ui/button_blue", 240, 90), {"type": "Button"}], [
-        obj("adsicon", (-68, 4, 0), [pimage("ui/icon_video", 58, 58, ray=False)]),
-        obj("Textads", (28, 4, 0), [plabel("See", 26, 150, 60, outline=True)]),
+        obj("adsicon", (-80, 4, 0), [pimage("ui/icon_video", 54, 54, ray=False)]),
+        obj("Textads", (30, 4, 0), [plabel("See", 24, 150, 60, outline=True)]),
     ]),
 ])
 
