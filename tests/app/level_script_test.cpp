@@ -14,19 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/game/play/greedy_play.h"
+#include "tests/support/program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-fs::path programPath() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    buf[n] = 0;
-    return fs::path(buf).parent_path() / "quellivox";
-}
 
 const json* objectNamed(const json& dump, const std::string& name) {
     for (const json& o : dump["objects"])
@@ -49,7 +42,7 @@ protected:
 };
 
 TEST_F(LevelScript, TheProgramPlaysLevelOneToTheEndFromCellPresses) {
-    fs::path program = programPath();
+    fs::path program = qvtest::programPath();
     ASSERT_TRUE(fs::exists(program)) << program;
 
     // The presses: greedy play of level 1 in the harness, with the frames waited before each.
@@ -61,11 +54,7 @@ TEST_F(LevelScript, TheProgramPlaysLevelOneToTheEndFromCellPresses) {
         lv.untilPlayable();
         std::vector<playtest::Press> presses = playtest::playToTarget(lv);
         ASSERT_GE(lv.ss().newscore, lv.ls().newscore);
-        script << "# level 1 by " << presses.size() << " presses of the largest group\n";
-        for (const auto& p : presses) {
-            script << "frames " << p.frame - 1 - at << "\ncell " << p.x << " " << p.y << "\n";
-            at = p.frame + 1;  // a cell press takes two frames
-        }
+        script << "# level 1 by " << presses.size() << " presses of the largest group\n" << playtest::pressScript(presses, at);
         ASSERT_TRUE(lv.until([&] { return lv.gs().levelpassed; }, 200));
         score = lv.ss().newscore;
         coins = 100 - lv.gs().s;

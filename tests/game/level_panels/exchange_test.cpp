@@ -157,14 +157,8 @@ TEST(Exchange, TheCoinCounterIsOutOfReachUnderALevelEndPanel) {
             passByOnePress(lv);
             untilPassedPanelRests(lv);
         } else {
-            std::vector<std::string> rows;
-            for (int y = 9; y >= 0; --y) {
-                std::string row;
-                for (int x = 0; x < 10; ++x) row += (x ? " " : "") + std::to_string(1 + (x + 2 * y) % 4);
-                rows.push_back(row);
-            }
-            lv.setBoard(rows);
-            lv.pressCell(4, 4);
+            lv.setBoard(boardRows(noPairKind));
+            lv.pressCell(4, 4);  // a lone tile: no pair is left, the level fails
             ASSERT_TRUE(lv.until([&] { return lv.ps().value == 2; }, 400));
         }
         const long long since = nextFrame(lv.h);

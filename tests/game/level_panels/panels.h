@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/level_panels/obmen_script.h"
 #include "game/level_panels/pause_script.h"
@@ -57,20 +58,26 @@ int framesUntil(qvtest::Harness& h, F cond, int limit = 200) {
     return n;
 }
 
-// Level 1 (target 1152) on a crafted board: kinds 1 to 4 with no pair, except a block of kind 5
-// over columns 0 to 2, rows 0 to 8: one press on it scores 27 x 45 = 1215 and passes the level,
-// leaving 73 tiles for the coin shower.
-inline void passByOnePress(qvtest::LevelFixture& lv) {
+// Kinds 1 to 4 with no two side-by-side tiles alike.
+inline int noPairKind(int x, int y) { return 1 + (x + 2 * y) % 4; }
+
+// A crafted board's rows for LevelFixture::setBoard, top row first.
+template <class KindAt>
+std::vector<std::string> boardRows(KindAt kindAt) {
     std::vector<std::string> rows;
     for (int y = 9; y >= 0; --y) {
         std::string row;
-        for (int x = 0; x < 10; ++x) {
-            const int kind = (x <= 2 && y <= 8) ? 5 : 1 + (x + 2 * y) % 4;
-            row += (x ? " " : "") + std::to_string(kind);
-        }
+        for (int x = 0; x < 10; ++x) row += (x ? " " : "") + std::to_string(kindAt(x, y));
         rows.push_back(row);
     }
-    lv.setBoard(rows);
+    return rows;
+}
+
+// Level 1 (target 1152) on a crafted board without pairs but for a block of kind 5 over columns
+// 0 to 2, rows 0 to 8: one press on it scores 27 x 45 = 1215 and passes the level, leaving 73
+// tiles for the coin shower.
+inline void passByOnePress(qvtest::LevelFixture& lv) {
+    lv.setBoard(boardRows([](int x, int y) { return x <= 2 && y <= 8 ? 5 : noPairKind(x, y); }));
     lv.pressCell(0, 0);
     if (!lv.until([&] { return lv.gs().levelpassed; }, 400)) throw std::runtime_error("the crafted level was not passed");
 }

@@ -19,6 +19,7 @@
 #include "engine/platform/window_loop.h"
 #include "tests/game/level_panels/panels.h"
 #include "tests/game/play/greedy_play.h"
+#include "tests/support/program.h"
 
 namespace {
 
@@ -156,14 +157,6 @@ TEST(QuitKeepsThePass, TheWindowsCloseAndTheBackgroundEvent) {
 
 // ---- the program itself, headless: SIGTERM and SIGINT ----
 
-fs::path programPath() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    buf[n] = 0;
-    return fs::path(buf).parent_path() / "quellivox";
-}
-
 // Level 1 played by the greediest presses, as a script for the program, up to the phase. The
 // harness and the program run the same frames with the same seed, so they see the same level.
 std::string scriptTo(Phase phase) {
@@ -172,10 +165,7 @@ std::string scriptTo(Phase phase) {
     long long at = lv.h.engine().frameCount();  // the program, too, runs the first frame of its scene
     lv.untilPlayable();
     std::vector<playtest::Press> presses = playtest::playToTarget(lv, phase == Phase::MidLevel ? 2 : 100);
-    for (const auto& p : presses) {
-        script << "frames " << p.frame - 1 - at << "\ncell " << p.x << " " << p.y << "\n";
-        at = p.frame + 1;  // a cell press takes two frames
-    }
+    script << playtest::pressScript(presses, at);
     if (phase == Phase::MidLevel) {
         script << "frames 30\n";
     } else if (phase == Phase::Shower) {
@@ -197,7 +187,7 @@ protected:
     pid_t start(const std::string& script, const std::string& name) {
         const fs::path file = dir_ / (name + ".txt");
         std::ofstream(file) << script;
-        const std::string program = programPath().string(), data = (dir_ / "data").string(), scriptFile = file.string(),
+        const std::string program = qvtest::programPath().string(), data = (dir_ / "data").string(), scriptFile = file.string(),
                           log = (dir_ / (name + ".out")).string();
         pid_t pid = fork();
         if (pid == 0) {
@@ -236,7 +226,7 @@ const json& gameScript(const json& dump) {
 }
 
 TEST_F(QuitSignal, EndsTheRunAndKeepsAPassedLevel) {
-    ASSERT_TRUE(fs::exists(programPath())) << programPath();
+    ASSERT_TRUE(fs::exists(qvtest::programPath())) << qvtest::programPath();
     struct Case {
         Phase phase;
         int signal;
