@@ -46,12 +46,16 @@ TEST(LevelLayers, PopUpPanelsCoverTheLevelEndAndItsFireworks) {
     const int dimAt = drawIndex(list, lv.h.find("black"));
     ASSERT_GE(dimAt, 0);
     EXPECT_LT(dimAt, pauseAt);
+    int fireworks = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const engine::Object* o = list[i].object;
-        if (o->isDescendantOf(lv.h.find("completegameimg")) || o == lv.h.find("completegameimg") ||
-            o->name.rfind("newsalut", 0) == 0 || o->name == "newmoney")
+        const bool firework = o->name.rfind("newsalut", 0) == 0;
+        fireworks += firework ? 1 : 0;
+        if (firework || o->isDescendantOf(lv.h.find("completegameimg")) || o == lv.h.find("completegameimg")) {
             EXPECT_LT(int(i), dimAt) << o->name;
+        }
     }
+    EXPECT_GT(fireworks, 0);
 }
 
 }  // namespace

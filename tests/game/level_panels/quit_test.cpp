@@ -135,7 +135,9 @@ TEST(QuitKeepsThePass, TheWindowsCloseAndTheBackgroundEvent) {
         runWindow(lv, events);
         if (!background) onDisk = readJson(saved);
         moneyAtEvent = lv.gs().money;
-        if (!background && c.phase != Phase::MidLevel) EXPECT_EQ(onDisk["MONEY"], moneyAtEvent);
+        if (!background && c.phase != Phase::MidLevel) {
+            EXPECT_EQ(onDisk["MONEY"], moneyAtEvent);
+        }
         ASSERT_TRUE(onDisk.is_object());
         if (c.phase == Phase::MidLevel) {
             EXPECT_EQ(onDisk["LEVEL"], 1);
