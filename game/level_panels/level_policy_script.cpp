@@ -1,8 +1,7 @@
 #include "game/level_panels/level_policy_script.h"
 
 #include "engine/core/behaviour_registry.h"
-#include "engine/platform/device.h"
-#include "engine/platform/runtime.h"
+#include "game/state/policy_page.h"
 
 namespace game {
 
@@ -10,13 +9,6 @@ QV_BEHAVIOUR(LevelPolicyScript);
 
 void LevelPolicyScript::describe(engine::Fields& f) { f.method("ReadPolicy", [this] { ReadPolicy(); }); }
 
-void LevelPolicyScript::ReadPolicy() {
-    const engine::Runtime* rt = engine::Runtime::current();
-    if (!rt || rt->settings().levelPolicyUrl.empty()) {
-        log("no level policy page is set");
-        return;
-    }
-    device().openUrl(rt->settings().levelPolicyUrl);
-}
+void LevelPolicyScript::ReadPolicy() { openLevelPolicyPage(device()); }
 
 }  // namespace game
