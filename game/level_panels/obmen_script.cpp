@@ -1,0 +1,57 @@
+#include "game/level_panels/obmen_script.h"
+
+#include "engine/core/behaviour_registry.h"
+#include "engine/platform/store.h"
+#include "game/actions/choice_script.h"
+#include "game/board/game_script.h"
+#include "game/state/label_text.h"
+
+namespace game {
+
+QV_BEHAVIOUR(ObmenScript);
+
+void ObmenScript::describe(engine::Fields& f) {
+    describeCommon(f);
+    f.ref("gs", gs);
+    f.ref("cs", cs);
+    f.object("obmenglavtext", obmenglavtext);
+    f.method("DownBtn", [this] { DownBtn(); });
+    f.method("UpBtn", [this] { UpBtn(); });
+}
+
+void ObmenScript::start() {
+    gs = findOfType<GameScript>();
+    if (gs) c = gs->money;
+    cs = findOfType<ChoiceScript>();
+    black = find("blackimg");
+    obmenglavtext = find("obmenglavtext");
+    setLabelText(obmenglavtext, headerText(store().getString("LANG")));
+    setUpCaptions();
+    clicksound = find("clicksound");
+    TextObmen();
+}
+
+void ObmenScript::DownBtn() {
+    playSound(clicksound);
+    TextObmen();
+    aaa = 1;
+}
+
+void ObmenScript::UpBtn() {
+    playSound(clicksound);
+    aaa = 5;
+}
+
+void ObmenScript::paid() {
+    if (gs) gs->money = c;
+}
+
+void ObmenScript::stocked(int booster, int stock) {
+    if (!cs || booster < 0 || booster >= int(cs->quantity_help.size())) return;
+    cs->quantity_help[size_t(booster)] = stock;
+    // A stock that still reads 0 or less (a damaged negative one) keeps its label.
+    if (stock > 0 && size_t(booster) < cs->quantity_text.size())
+        ChoiceScript::showStock(cs->quantity_text[size_t(booster)], stock);
+}
+
+}  // namespace game
