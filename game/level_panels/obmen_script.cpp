@@ -42,8 +42,12 @@ void ObmenScript::UpBtn() {
     aaa = 5;
 }
 
-void ObmenScript::paid() {
-    if (gs) gs->money = c;
+void ObmenScript::paid(int price) {
+    if (!gs) return;
+    // During play the running count equals the stored balance. Once the level is passed, the coin
+    // shower counts coins into it that only the level's end stores: the price comes off the running
+    // count, so a purchase then does not throw those coins away.
+    gs->money = gs->levelpassed ? gs->money - price : c;
 }
 
 void ObmenScript::stocked(int booster, int stock) {

@@ -26,7 +26,7 @@ public:
 
 protected:
     const PanelPop& pop() const override { return kLevelExchangePop; }
-    void paid() override;
+    void paid(int price) override;
     void stocked(int booster, int stock) override;
 };
 

@@ -148,6 +148,27 @@ TEST(Exchange, ASecondPressReplaysTheOpening) {
 
 // Under a level-end panel the coin counter takes no press (the coins of the level would be lost
 // to an exchange), nor does the panel take it for its own; the settings button still works.
+// During the coin shower the exchange is still in reach: a purchase then takes its price from the
+// running count and keeps the coins already counted, which "next" stores.
+TEST(Exchange, APurchaseDuringTheCoinShowerKeepsTheCoinsCounted) {
+    qvtest::LevelFixture lv(options({{"MONEY", 500}}));
+    lv.untilPlayable();
+    passByOnePress(lv);
+    ASSERT_TRUE(lv.until([&] { return lv.gs().money >= 510; }, 600)) << "no coins were counted";
+    openExchange(lv);
+    const int counted = lv.gs().money - 500;
+    lv.h.press("Text100");
+    EXPECT_EQ(lv.h.store().getInt("quantity4"), 4);
+    EXPECT_EQ(lv.h.store().getInt("MONEY"), 400);
+    EXPECT_GE(lv.gs().money, 400 + counted);
+    lv.h.press("obmenclose");
+    untilPassedPanelRests(lv);
+    const int total = lv.gs().money;
+    EXPECT_EQ(total, 400 + 73);  // every coin of the shower, less the price
+    lv.h.press("buttonnext");
+    EXPECT_EQ(lv.h.store().getInt("MONEY"), total);
+}
+
 TEST(Exchange, TheCoinCounterIsOutOfReachUnderALevelEndPanel) {
     for (bool passed : {true, false}) {
         SCOPED_TRACE(passed ? "passed" : "failed");
