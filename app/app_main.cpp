@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/script_driver.h"
+#include "engine/platform/quit_signal.h"
 
 namespace app {
 
@@ -47,6 +48,8 @@ namespace {
 int runHeadless(engine::Runtime& rt, const std::string& scriptText, const std::string& scriptName, std::ostream& out,
                 std::ostream& err) {
     ScriptDriver driver(rt);
+    // SIGTERM and SIGINT end the run between frames, as quitting the game would (see below).
+    engine::QuitSignalWatch signals;
     try {
         rt.loadScene(rt.startScene());
     } catch (const std::exception& e) {
@@ -58,7 +61,14 @@ int runHeadless(engine::Runtime& rt, const std::string& scriptText, const std::s
     } catch (const ScriptError& e) {
         err << scriptName << ":" << e.line << ": " << e.what() << "\n";
         return 1;
+    } catch (const ScriptStopped& stop) {
+        rt.leave();
+        out << "quellivox: " << scriptName << " stopped by signal " << stop.signal << " at frame "
+            << rt.engine().frameCount() << "; scene " << rt.engine().sceneName() << "\n";
+        return 128 + stop.signal;
     }
+    // The end of the script is the game quitting: the behaviours store what they must.
+    rt.leave();
     out << "quellivox: " << scriptName << " ran " << (driver.framesRun() + 1) << " frames; scene " << rt.engine().sceneName()
         << " at frame " << rt.engine().frameCount() << "\n";
     return 0;

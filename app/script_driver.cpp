@@ -1,15 +1,18 @@
 #include "app/script_driver.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app/pointer_actions.h"
 #include "app/state_dump.h"
 #include "engine/platform/device.h"
+#include "engine/platform/quit_signal.h"
 #include "engine/platform/rewarded_video.h"
 #include "engine/platform/store.h"
 
@@ -78,6 +81,7 @@ void ScriptDriver::frames(int n) {
     for (int i = 0; i < n; ++i) {
         rt_.step();
         ++framesRun_;
+        if (int sig = pendingQuitSignal()) throw ScriptStopped{sig};
     }
 }
 
@@ -190,10 +194,21 @@ void ScriptDriver::runLine(const std::string& raw, int line) {
             if (rest.empty()) throw ScriptError(line, "usage: screenshot FILE");
             std::string err;
             if (!rt_.screenshot(rest, &err)) throw ScriptError(line, "screenshot failed: " + err);
+        } else if (cmd == "idle") {
+            expectArgs(w, 1, "idle S", line);
+            float s = real(w[1], "the time", line);
+            if (s < 0 || s > 3600) throw ScriptError(line, "the time must be from 0 to 3600 seconds, not \"" + w[1] + "\"");
+            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+            while (std::chrono::steady_clock::now() < until) {
+                if (int sig = pendingQuitSignal()) throw ScriptStopped{sig};
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         } else {
             throw ScriptError(line, "unknown command \"" + cmd + "\"");
         }
     } catch (const ScriptError&) {
+        throw;
+    } catch (const ScriptStopped&) {
         throw;
     } catch (const std::exception& ex) {
         throw ScriptError(line, cmd + ": " + ex.what());

@@ -18,6 +18,7 @@
 //   video-watch           run the frames of the card's countdown, to its reward and close
 //   dump FILE             write the state dump
 //   screenshot FILE       render the current frame to a PNG
+//   idle S                wait S seconds of wall-clock time, running no frames
 #include <stdexcept>
 #include <string>
 
@@ -30,11 +31,18 @@ struct ScriptError : std::runtime_error {
     int line;
 };
 
+// SIGTERM or SIGINT arrived (while watched, engine/platform/quit_signal.h): the run stops after
+// the frame that was running, or at once during `idle`.
+struct ScriptStopped {
+    int signal;
+};
+
 class ScriptDriver {
 public:
     explicit ScriptDriver(engine::Runtime& runtime) : rt_(runtime) {}
 
-    // Runs every line; throws ScriptError (with the line number) at the first bad line.
+    // Runs every line; throws ScriptError (with the line number) at the first bad line, and
+    // ScriptStopped when a quit signal arrives.
     void run(const std::string& scriptText);
     // One line (for tests); `line` is used in messages.
     void runLine(const std::string& text, int line);

@@ -42,6 +42,11 @@ public:
 
     virtual void onTriggerEnter(Object& other) {}
 
+    // The app is about to quit or go to the background (window close, SIGTERM or SIGINT, the
+    // Android pause event): the last moment to store what must not be lost. The store is saved
+    // right after every behaviour has had its call.
+    virtual void onLeaving() {}
+
     bool awoken = false;   // awake() has run
     bool started = false;  // start() has run
 

@@ -393,6 +393,12 @@ void Engine::frame(float dt) {
     backDown_ = false;
 }
 
+void Engine::notifyLeaving() {
+    std::vector<Behaviour*> list = orderedBehaviours();
+    for (Behaviour* b : list)
+        if (runnable(b) && b->started) b->onLeaving();
+}
+
 void Engine::requestScene(const std::string& name) {
     if (sceneCheck_ && !sceneCheck_(name)) {
         log("scene \"" + name + "\" does not exist: the load is refused and scene \"" + sceneName_ + "\" stays");

@@ -158,6 +158,9 @@ public:
 
     // One frame (the frame time is capped at a third of a second).
     void frame(float dt);
+    // The app quits or goes to the background: onLeaving() of every started behaviour of an
+    // active object, in execution order. The caller saves the store afterwards.
+    void notifyLeaving();
 
     // Events and the log.
     void recordEvent(const std::string& kind, const std::string& detail);

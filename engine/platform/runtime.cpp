@@ -215,6 +215,11 @@ void Runtime::loadScene(const std::string& name) {
     step();
 }
 
+void Runtime::leave() {
+    engine_->notifyLeaving();
+    store_->flush();
+}
+
 int Runtime::addAdListener(AdListener listener) {
     int id = nextListener_++;
     adListeners_[id] = std::move(listener);

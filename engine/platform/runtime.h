@@ -90,6 +90,9 @@ public:
     int framesFor(double seconds) const;
     // Loads a scene at once and runs until its first frame has run.
     void loadScene(const std::string& name);
+    // The run ends (or the app goes to the background): the behaviours' onLeaving(), then the
+    // store is saved.
+    void leave();
 
     // Windowed play from the start scene until the player quits; returns the process exit code.
     int runWindow();

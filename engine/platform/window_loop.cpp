@@ -130,8 +130,13 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     bool swallowMouse = false;  // a press that went to the video card's close button
     int code = 0;
 
-    auto finish = [&]() {
+    // Quitting or going to the background: the game stores what must not be lost, then the save.
+    auto leaving = [&]() {
+        engine.notifyLeaving();
         store.flush();
+    };
+    auto finish = [&]() {
+        leaving();
         renderer.releaseTextures(r);
         renderer.setVideoService(nullptr);
         SDL_DestroyRenderer(r);
@@ -154,7 +159,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                     return finish();
                 case SDL_APP_WILLENTERBACKGROUND:
                 case SDL_APP_DIDENTERBACKGROUND:
-                    store.flush();
+                    leaving();
                     break;
                 case SDL_APP_DIDENTERFOREGROUND:
                     force = true;

@@ -17,8 +17,9 @@ struct WindowOptions {
 };
 
 // Runs until the window is closed or the game quits; the store is flushed on the way out
-// (and whenever the app goes to the background or loses focus). Returns 0, or 1 when no
-// window could be opened.
+// (and whenever the app goes to the background or loses focus). On the way out and on going to
+// the background the behaviours' onLeaving() runs first. Returns 0, or 1 when no window could be
+// opened.
 int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& device, const WindowOptions& opt);
 
 // Milliseconds since this process started.

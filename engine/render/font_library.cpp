@@ -86,6 +86,9 @@ SDL_Surface* FontLibrary::render(const std::string& text, bool bold, int pixelSi
                                : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                        : TTF_WRAPPED_ALIGN_CENTER);
     SDL_Color white{255, 255, 255, 255};
+    // The outline face's glyphs are wider by the stroke on both sides: its lines must break
+    // where the fill's do.
+    if (wrapWidth > 0) wrapWidth += 2 * std::max(0, outline);
     return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(std::max(0, wrapWidth)));
 }
 

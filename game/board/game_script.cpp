@@ -538,6 +538,7 @@ void GameScript::cellPass() {
 // ---- level-end buttons ----
 
 void GameScript::leaveLevel(const std::string& scene, bool storeProgress) {
+    leftLevel_ = true;
     playSound(clicksound);
     if (storeProgress) {
         store().setInt("MONEY", money);
@@ -546,6 +547,13 @@ void GameScript::leaveLevel(const std::string& scene, bool storeProgress) {
         store().flush();
     }
     loadScene(scene);
+}
+
+void GameScript::onLeaving() {
+    if (!levelpassed || leftLevel_) return;
+    store().setInt("MONEY", money);
+    store().setInt("LEVEL", level + 1);
+    store().flush();
 }
 
 void GameScript::ButtonReset() { leaveLevel("Game", false); }

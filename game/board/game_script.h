@@ -22,6 +22,9 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    // Quitting or going to the background after the level was passed, before a level-end button
+    // ran: stores what "next" would ("MONEY" and the next "LEVEL"), so the pass is never lost.
+    void onLeaving() override;
 
     void GameSelect();
     void GemsPro();
@@ -117,6 +120,8 @@ private:
     void cellPass();
     void setMusicVolume(float v);
     void leaveLevel(const std::string& scene, bool storeProgress);
+
+    bool leftLevel_ = false;  // a level-end button ran
 };
 
 }  // namespace game

@@ -81,7 +81,7 @@ void ExchangePanel::exchange(int i) {
         return;
     }
     c -= p.coins;
-    paid();
+    paid(p.coins);
     const std::string key = "quantity" + std::to_string(p.booster);
     const int stock = store().getInt(key) + 1;
     store().setInt(key, stock);

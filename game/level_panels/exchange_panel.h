@@ -58,7 +58,7 @@ protected:
 
     virtual const PanelPop& pop() const = 0;
     // After the price is taken from c.
-    virtual void paid() {}
+    virtual void paid(int price) {}
     // After the new stock of booster b is stored.
     virtual void stocked(int booster, int stock) = 0;
 

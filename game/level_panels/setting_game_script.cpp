@@ -1,24 +1,33 @@
 #include "game/level_panels/setting_game_script.h"
 
 #include "engine/core/behaviour_registry.h"
-#include "engine/core/sound.h"
+#include "game/level_panels/obmen_script.h"
+#include "game/level_panels/pause_script.h"
 
 namespace game {
 
 QV_BEHAVIOUR(SettingGameScript);
 
 void SettingGameScript::describe(engine::Fields& f) {
+    describeCommon(f);
+    f.ref("os", os);
+    f.ref("ps", ps);
     f.object("fongamemusic", fongamemusic);
-    f.field("bb", bb);
-    f.field("volume", volume);
 }
 
 void SettingGameScript::start() {
+    os = findOfType<ObmenScript>();
+    ps = findOfType<PauseScript>();
+    setUpPanel();
     fongamemusic = find("fongamemusic");
-    auto* music = fongamemusic ? fongamemusic->get<engine::Sound>() : nullptr;
-    if (!music) return;
-    music->setVolume(0.5f);
-    if (musicOn()) music->play();
+    setUpSwitches(false);
+    clicksound = find("clicksound");
+}
+
+bool SettingGameScript::otherOpen() const { return os && os->aaa != 0; }
+
+void SettingGameScript::afterOpen() {
+    if (ps) ps->PauseOff();
 }
 
 }  // namespace game

@@ -12,4 +12,10 @@ inline void openPolicyPage(engine::Device& device) {
     device.openUrl(rt ? rt->settings().policyUrl : std::string());
 }
 
+// The level policy page, opened from the level scene's settings panel (its own setting).
+inline void openLevelPolicyPage(engine::Device& device) {
+    const engine::Runtime* rt = engine::Runtime::current();
+    device.openUrl(rt ? rt->settings().levelPolicyUrl : std::string());
+}
+
 }  // namespace game

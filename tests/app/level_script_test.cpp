@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(LevelScript, TheProgramPlaysLevelOneToTheEndFromCellPresses) {
-    fs::path program = programPath();
+    fs::path program = qvtest::programPath();
     ASSERT_TRUE(fs::exists(program)) << program;
 
     // The presses: greedy play of level 1 in the harness, with the frames waited before each.
@@ -44,11 +44,7 @@ TEST_F(LevelScript, TheProgramPlaysLevelOneToTheEndFromCellPresses) {
         lv.untilPlayable();
         std::vector<playtest::Press> presses = playtest::playToTarget(lv);
         ASSERT_GE(lv.ss().newscore, lv.ls().newscore);
-        script << "# level 1 by " << presses.size() << " presses of the largest group\n";
-        for (const auto& p : presses) {
-            script << "frames " << p.frame - 1 - at << "\ncell " << p.x << " " << p.y << "\n";
-            at = p.frame + 1;  // a cell press takes two frames
-        }
+        script << "# level 1 by " << presses.size() << " presses of the largest group\n" << playtest::pressScript(presses, at);
         ASSERT_TRUE(lv.until([&] { return lv.gs().levelpassed; }, 200));
         score = lv.ss().newscore;
         coins = 100 - lv.gs().s;

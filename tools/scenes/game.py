@@ -104,8 +104,8 @@ board_backing = obj("boardbg", (0, -1.585, 0), scale=0.01, comps=[image("board/b
 canvas = obj("canvas", CANVAS_POS, scale=0.01, children=board_parts)
 
 
-def chip(name, x, children):
-    return obj(name, (x, -18, 0), [image("ui/chip", 220, 70, ray=False)], children)
+def chip(name, x, children, comps=None):
+    return obj(name, (x, -18, 0), comps or [image("ui/chip", 220, 70, ray=False)], children)
 
 
 header = obj("header", (0, 5.5, 0), scale=0.01, comps=[image("ui/header", 720, 200, ray=False)], children=[
@@ -114,11 +114,13 @@ header = obj("header", (0, 5.5, 0), scale=0.01, comps=[image("ui/header", 720, 2
         obj("targeticon", (-72, 0, 0), [image("ui/star", 52, 52, ray=False)]),
         obj("newscoretext", (22, 2, 0), [label("0", 34, 150, 60)]),
     ]),
+    # The coin counter is the exchange button (game_panels.py says how a level-end panel keeps it out of reach).
     chip("moneychip", 235, [
         obj("coinicon", (-72, 0, 0), [image("ui/coin_icon", 52, 52, ray=False)]),
         obj("moneytext", (22, 2, 0), [label("0", 34, 150, 60),
                                       {"type": "BoxArea", "size": [150, 64], "isTrigger": True}]),
-    ]),
+        game_panels.EXCHANGE_BADGE,
+    ], game_panels.EXCHANGE_BUTTON),
 ])
 
 jet = obj("zImage", (-4.6, 3.05, 0), scale=0.01, comps=[image("fx/jet", 180, 80, order=3, ray=False)])
@@ -131,7 +133,8 @@ hint = obj("handimg", (0.1, 3.25, 0), scale=0.01, comps=[
     obj("hand", (235, 105, 0), [image("ui/hand", 120, 140, ray=False)], rotation=200),
 ])
 
-dim = obj("blackimg", (0, 0, 0), scale=0.01, comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0])])
+# Also the exchange panel's dimming image; it takes no presses (see game_panels.py).
+dim = obj("blackimg", (0, 0, 0), scale=0.01, comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0], ray=False)])
 
 start_panel = obj("gamestartimg", (0, 8.6, 0), scale=0.01, comps=[image("panels/start", 560, 380)], children=[
     obj("leveltextstart", (0, 128, 0), [label("Level 1", 46, 500, 70, outline=True)]),
@@ -141,20 +144,17 @@ start_panel = obj("gamestartimg", (0, 8.6, 0), scale=0.01, comps=[image("panels/
 complete_panel = obj("completegameimg", (0, 10.6, 0), scale=0.01, comps=[
     image("panels/complete", 600, 720), button("panels.PanelScript.MenuButton"),
 ], children=[
-    obj("levelpassedtext", (0, 262, 0), [label("LEVEL PASSED", 42, 540, 70, outline=True)]),
-    obj("stars", (0, 150, 0), children=[
-        obj("star1", (-110, -10, 0), [image("ui/star", 80, 80, ray=False)]),
-        obj("star2", (0, 12, 0), [image("ui/star", 100, 100, ray=False)]),
-        obj("star3", (110, -10, 0), [image("ui/star", 80, 80, ray=False)]),
-    ]),
+    # On the ribbon, under the picture's crown of three stars.
+    obj("levelpassedtext", (0, 218, 0), [label("LEVEL PASSED", 42, 500, 70, outline=True)]),
     obj("recordtext", (0, 30, 0), [label("Your record", 32, 500, 50, color=CREAM_TEXT)]),
     obj("recordtext2", (0, -40, 0), [label("0", 56, 500, 80, color=CREAM_TEXT)]),
     text_button("buttonhome", "ui/button_blue", "domoytext", "Home", (-140, -240, 0), "fon.GameScript.HoumeLevelOn"),
     text_button("buttonnext", "ui/button_green", "daleetext", "Further", (140, -240, 0), "fon.GameScript.DaleeLevelOn"),
+    game_panels.END_PANEL_GUARD,
 ])
 
 gameover_panel = obj("gameoverimg", (0, 10.6, 0), scale=0.01, comps=[image("panels/gameover", 600, 720)], children=[
-    obj("levelgameovertext", (0, 262, 0), [label("LEVEL FAILED", 42, 540, 70, outline=True)]),
+    obj("levelgameovertext", (0, 210, 0), [label("LEVEL FAILED", 42, 500, 70, outline=True)]),
     obj("sadstars", (0, 100, 0), children=[
         obj("star1", (-110, 0, 0), [image("ui/star", 80, 80, color=[0.45, 0.45, 0.55, 1], ray=False)]),
         obj("star2", (0, 20, 0), [image("ui/star", 100, 100, color=[0.45, 0.45, 0.55, 1], ray=False)]),
@@ -163,6 +163,7 @@ gameover_panel = obj("gameoverimg", (0, 10.6, 0), scale=0.01, comps=[image("pane
     text_button("buttonhome2", "ui/button_blue", "domoytextbtn", "Home", (-140, -240, 0), "pause.PauseScript.PauseOn"),
     text_button("buttonreplay", "ui/button_orange", "replaytextbtn", "Repeat", (140, -240, 0),
                 "fon.GameScript.ReplayLevelOff"),
+    game_panels.END_PANEL_GUARD,
 ])
 
 controllers = [

@@ -2,6 +2,7 @@
 // Plays a level by presses alone: each time, a cell of the largest group of the board (by the
 // cell names), the one nearest the bottom left so that the marking reaches the whole group.
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,18 @@ inline std::vector<Press> playToTarget(qvtest::LevelFixture& lv, int maxPresses 
         lv.pressCell(start.first, start.second);
     }
     return presses;
+}
+
+// The presses as lines of a driver script ("frames N", then "cell X Y"), for the program to replay
+// them in the same frames. `at` is the frame count when the script starts (the program has run
+// its scene's first frame, as the harness has); it moves on to the end of the last press.
+inline std::string pressScript(const std::vector<Press>& presses, long long& at) {
+    std::string script;
+    for (const auto& p : presses) {
+        script += "frames " + std::to_string(p.frame - 1 - at) + "\ncell " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+        at = p.frame + 1;  // a cell press takes two frames
+    }
+    return script;
 }
 
 }  // namespace playtest
