@@ -93,7 +93,10 @@ void AdsScript::HandleUserEarnedReward() {
         if (auto* ex = panel ? panel->get<ExchangePanel>() : nullptr) ex->TextObmen();
     }
     if (fon) {
-        if (auto* gs = fon->get<GameScript>()) gs->money = v;
+        // During play the level's running count equals the stored balance. Once the level is
+        // passed the coin shower counts coins into it that only the level's end stores: the reward
+        // is added to the running count then, so those coins are not thrown away.
+        if (auto* gs = fon->get<GameScript>()) gs->money = gs->levelpassed ? gs->money + kReward : v;
         setLabelText(find("moneytext"), std::to_string(v));
         engine::Object* panel = find("obmenimg");
         if (auto* ex = panel ? panel->get<ExchangePanel>() : nullptr) ex->TextObmen();

@@ -127,8 +127,8 @@ exchange_panel = obj("obmenimg", (0, -40, 0), scale=[0, 0, 1], comps=[
     obj("obmenglavtext", (0, 388, 0), [plabel("Trade coins for boosters", 28, 360, 90, outline=True)]),
     icon_button("obmenclose", (288, 438, 0), 80, "ui/icon_close", "obmenimg.ObmenScript.UpBtn", 46),
 ] + [exchange_row(i, *row) for i, row in enumerate(EXCHANGE_ROWS)] + [
-    # The watch-video button: its caption is set with the panel; what its press does comes later.
-    obj("adsbtn", (0, -348, 0), [pimage("ui/button_blue", 240, 90), {"type": "Button"}], [
+    # The watch-video button: its caption is set with the panel; its press shows a rewarded video.
+    obj("adsbtn", (0, -348, 0), [pimage("ui/button_blue", 240, 90), button("ads.AdsScript.ShowRewardedAd")], [
         obj("adsicon", (-80, 4, 0), [pimage("ui/icon_video", 54, 54, ray=False)]),
         obj("Textads", (30, 4, 0), [plabel("See", 24, 150, 60, outline=True)]),
     ]),
@@ -150,7 +150,9 @@ def objects():
     popups = obj("popups", scale=0.01, children=[
         dim("black"), pause_panel, settings_button, dim("black3"), settings_panel, exchange_panel,
     ])
-    return [popups, obj("fongamemusic", comps=[sound("fongamemusic", 0.5, loop=True)])]
+    return [popups, obj("fongamemusic", comps=[sound("fongamemusic", 0.5, loop=True)]),
+            # The rewarded video; the home scene has an object of the same name and kind.
+            obj("ads", comps=[behaviour("AdsScript")])]
 
 
 def templates():

@@ -15,6 +15,7 @@
 #include "engine/platform/store.h"
 #include "game/home/ads_script.h"
 #include "tests/game/home/home_scene.h"
+#include "tests/game/level_panels/panels.h"
 
 namespace {
 
@@ -174,6 +175,75 @@ TEST(RewardedVideo, LaterVideosListenOnlyForLoadedRewardAndClose) {
     t.h.frames(1);
     EXPECT_EQ(events(t.h, "ad", since).back().rfind("FailedToLoad 2", 0), 0u);
     EXPECT_TRUE(events(t.h, "log", since).empty());
+}
+
+// In a level the reward goes into the level's running count as well, so the level's end keeps it.
+struct LevelVideo {
+    explicit LevelVideo(int money) : lv(panelstest::options({{"MONEY", money}})) { lv.untilPlayable(); }
+    engine::RewardedVideoService& service() { return lv.h.device().rewardedVideo(); }
+    game::AdsScript& ads() { return *lv.h.engine().findOfType<game::AdsScript>(); }
+    void watchButton() {
+        if (panelstest::exchange(lv).aaa != 4) {
+            lv.h.press("moneytext");
+            if (!lv.until([&] { return panelstest::exchange(lv).aaa == 4; }, 60))
+                throw std::runtime_error("the exchange never opened");
+        }
+        lv.h.press("adsbtn");
+    }
+    void runOut() {
+        if (!lv.until([&] { return !service().showing(); }, 400)) throw std::runtime_error("the card stayed up");
+    }
+    qvtest::LevelFixture lv;
+};
+
+TEST(RewardedVideo, WatchedInALevelItPaysIntoTheStoreTheRunningCountAndTheCaptions) {
+    LevelVideo t(90);
+    EXPECT_EQ(t.ads().rewardedAd, 1);
+    t.watchButton();
+    ASSERT_TRUE(t.service().showing());
+    EXPECT_EQ(text(t.lv.h, "Text100caption"), "Not enough");
+    t.runOut();
+    EXPECT_EQ(t.lv.h.store().getInt("MONEY"), 110);
+    EXPECT_EQ(t.lv.gs().money, 110);
+    EXPECT_EQ(text(t.lv.h, "moneytext"), "110");
+    EXPECT_EQ(panelstest::exchange(t.lv).c, 110);
+    EXPECT_EQ(text(t.lv.h, "Text100caption"), "Exchange");
+    EXPECT_EQ(t.ads().rewardedAd, 2);
+    t.lv.h.frames(2);
+    EXPECT_EQ(text(t.lv.h, "moneytext"), "110");
+    // Closed early: nothing, and the next video.
+    t.lv.h.frames(1);
+    t.watchButton();
+    t.lv.h.seconds(1);
+    t.service().closeNow(t.service().showingHandle());
+    t.lv.h.frames(2);
+    EXPECT_EQ(t.lv.gs().money, 110);
+    EXPECT_EQ(t.ads().rewardedAd, 3);
+    // The level's end writes the running count, reward and all.
+    t.lv.h.press("obmenclose");
+    t.lv.h.seconds(0.5);
+    panelstest::passByOnePress(t.lv);
+    panelstest::untilPassedPanelRests(t.lv);
+    t.lv.h.press("buttonnext");
+    EXPECT_EQ(t.lv.h.store().getInt("MONEY"), 110 + 73);
+}
+
+// Once the level is passed the coin shower counts coins that only the level's end stores; a reward
+// then keeps them.
+TEST(RewardedVideo, ARewardDuringTheCoinShowerKeepsTheCoinsCounted) {
+    LevelVideo t(500);
+    panelstest::passByOnePress(t.lv);
+    ASSERT_TRUE(t.lv.until([&] { return t.lv.gs().money >= 510; }, 600)) << "no coins were counted";
+    t.watchButton();
+    const int counted = t.lv.gs().money - 500;
+    t.runOut();
+    EXPECT_EQ(t.lv.h.store().getInt("MONEY"), 520);
+    EXPECT_GE(t.lv.gs().money, 520 + counted);
+    t.lv.h.press("obmenclose");
+    panelstest::untilPassedPanelRests(t.lv);
+    EXPECT_EQ(t.lv.gs().money, 500 + 73 + 20);
+    t.lv.h.press("buttonnext");
+    EXPECT_EQ(t.lv.h.store().getInt("MONEY"), 500 + 73 + 20);
 }
 
 // The driver's video commands: make loads or shows fail, close the card early, watch it out.
