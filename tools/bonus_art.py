@@ -34,6 +34,12 @@ PRIZES = [
 ]
 
 
+def vgrad(gid, top, bottom):
+    """A top-to-bottom gradient of two colours."""
+    return (f'<linearGradient id="{gid}" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0%" stop-color="{top}"/>'
+            f'<stop offset="100%" stop-color="{bottom}"/></linearGradient>')
+
+
 def svg_open(w, h):
     return f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">'
 
@@ -111,13 +117,11 @@ def card_frame(parts, frame_id, body_id):
 def face(prize, w):
     name, text, size, glow = PRIZES[prize]
     parts = [svg_open(CARD_W, CARD_H), "<defs>", GOLD.format(id="rim"),
-             '<linearGradient id="body" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0%" stop-color="#fffbf2"/>'
-             '<stop offset="100%" stop-color="#ffe7c2"/></linearGradient>',
+             vgrad("body", "#fffbf2", "#ffe7c2"),
              f'<radialGradient id="glow" cx="50%" cy="50%" r="50%"><stop offset="0%" stop-color="{glow}"/>'
              f'<stop offset="70%" stop-color="{glow}" stop-opacity="0.55"/>'
              f'<stop offset="100%" stop-color="{glow}" stop-opacity="0"/></radialGradient>',
-             '<linearGradient id="pill" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0%" stop-color="#6f9dff"/>'
-             '<stop offset="100%" stop-color="#3a5fd6"/></linearGradient>',
+             vgrad("pill", "#6f9dff", "#3a5fd6"),
              "</defs>"]
     card_frame(parts, "rim", "body")
     cx, cy = CARD_W / 2, 92
@@ -148,8 +152,7 @@ def face(prize, w):
 
 def card_back(w):
     parts = [svg_open(CARD_W, CARD_H), "<defs>", GOLD.format(id="rim"), GOLD.format(id="medal"),
-             '<linearGradient id="body" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0%" stop-color="#6f9dff"/>'
-             '<stop offset="100%" stop-color="#3a5fd6"/></linearGradient>',
+             vgrad("body", "#6f9dff", "#3a5fd6"),
              '<radialGradient id="halo" cx="50%" cy="50%" r="50%"><stop offset="0%" stop-color="#bcd2ff" '
              'stop-opacity="0.9"/><stop offset="100%" stop-color="#bcd2ff" stop-opacity="0"/></radialGradient>',
              "</defs>"]
@@ -224,10 +227,8 @@ def prize(i, w):
 
 def ribbon(w=640, h=130):
     parts = [svg_open(w, h), "<defs>",
-             '<linearGradient id="band" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0%" stop-color="#ff6a6f"/>'
-             '<stop offset="100%" stop-color="#d81f3a"/></linearGradient>',
-             '<linearGradient id="tail" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0%" stop-color="#c8203a"/>'
-             '<stop offset="100%" stop-color="#8e1228"/></linearGradient>',
+             vgrad("band", "#ff6a6f", "#d81f3a"),
+             vgrad("tail", "#c8203a", "#8e1228"),
              "</defs>"]
     # Two folded tails, then the band with a gold edge.
     parts.append(f'<path d="M8 44 L92 44 L92 112 L8 112 L34 78 Z" fill="url(#tail)" stroke="{NAVY}" stroke-width="4" '
@@ -248,10 +249,8 @@ def ribbon(w=640, h=130):
 
 def tray(w=690, h=560):
     parts = [svg_open(w, h), "<defs>",
-             '<linearGradient id="frame" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0%" stop-color="#6f9dff"/>'
-             '<stop offset="100%" stop-color="#3a5fd6"/></linearGradient>',
-             '<linearGradient id="felt" x1="0%" y1="0%" x2="0%" y2="100%"><stop offset="0%" stop-color="#2b3f8f"/>'
-             '<stop offset="100%" stop-color="#1c2a66"/></linearGradient>',
+             vgrad("frame", "#6f9dff", "#3a5fd6"),
+             vgrad("felt", "#2b3f8f", "#1c2a66"),
              "</defs>",
              f'<rect x="4" y="12" width="{w - 8}" height="{h - 14}" rx="24" fill="{DIM}" opacity="0.3"/>',
              f'<rect x="4" y="4" width="{w - 8}" height="{h - 12}" rx="24" fill="url(#frame)" stroke="{NAVY}" stroke-width="4"/>',
