@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/area.h"
 #include "engine/core/behaviour_registry.h"
@@ -537,12 +538,16 @@ void GameScript::cellPass() {
 
 // ---- level-end buttons ----
 
+// The level after `level`. A damaged store can hold the largest level there is; it stays there
+// rather than overflowing.
+int GameScript::nextLevel(int level) { return level < std::numeric_limits<int>::max() ? level + 1 : level; }
+
 void GameScript::leaveLevel(const std::string& scene, bool storeProgress) {
     leftLevel_ = true;
     playSound(clicksound);
     if (storeProgress) {
         store().setInt("MONEY", money);
-        level = level + 1;
+        level = nextLevel(level);
         store().setInt("LEVEL", level);
         store().flush();
     }
@@ -552,7 +557,7 @@ void GameScript::leaveLevel(const std::string& scene, bool storeProgress) {
 void GameScript::onLeaving() {
     if (!levelpassed || leftLevel_) return;
     store().setInt("MONEY", money);
-    store().setInt("LEVEL", level + 1);
+    store().setInt("LEVEL", nextLevel(level));
     store().flush();
 }
 

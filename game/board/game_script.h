@@ -119,6 +119,7 @@ private:
     void destructionStep();
     void cellPass();
     void setMusicVolume(float v);
+    static int nextLevel(int level);
     void leaveLevel(const std::string& scene, bool storeProgress);
 
     bool leftLevel_ = false;  // a level-end button ran

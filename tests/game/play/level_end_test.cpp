@@ -3,6 +3,7 @@
 // tile names onto cells that the boosters use.
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -154,6 +155,16 @@ TEST(LevelButtons, OnlyNextAndHomeStoreTheCoinsAndTheNextLevel) {
             EXPECT_EQ(lv.h.store().getInt("LEVEL"), b.stores ? 376 : 375);
         }
     }
+}
+
+// A damaged store may hold the largest level number there is: leaving it keeps that number
+// instead of overflowing.
+TEST(LevelButtons, TheLargestLevelNumberStaysWhereItIs) {
+    constexpr int kLargest = std::numeric_limits<int>::max();
+    qvtest::LevelFixture lv({.ints = {{"LEVEL", kLargest}}});
+    EXPECT_EQ(lv.gs().level, kLargest);
+    lv.gs().DaleeLevelOn();
+    EXPECT_EQ(lv.h.store().getInt("LEVEL"), kLargest);
 }
 
 class LevelFailed : public ::testing::Test {
