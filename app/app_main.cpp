@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/bot_runner.h"
 #include "app/command_line.h"
 #include "app/script_driver.h"
 
@@ -77,6 +78,15 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (cl.help) {
         out << usageText();
         return 0;
+    }
+    if (cl.bot) {
+        BotOptions bo;
+        bo.first = cl.botFirst;
+        bo.last = cl.botLast;
+        bo.report = cl.report;
+        bo.boosters = cl.boosters;
+        bo.runtime = cl.runtime;
+        return runBot(bo, out, err);
     }
 
     std::string scriptText, scriptName;
