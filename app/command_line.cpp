@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "engine/platform/device.h"
+
 namespace app {
 
 namespace {
@@ -48,6 +50,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--scene") {
             cl.runtime.scene = value();
             if (cl.runtime.scene.empty()) throw UsageError("--scene needs a scene name");
+        } else if (a == "--clock") {
+            cl.runtime.clock = value();
+            if (!engine::parseDateTime(cl.runtime.clock))
+                throw UsageError("--clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" + cl.runtime.clock + "\"");
         } else if (a == "--policy-url") {
             cl.runtime.policyUrl = value();
         } else if (a == "--level-policy-url") {
@@ -102,6 +108,7 @@ const char* usageText() {
            "  quellivox --headless --script F --checks\n"
            "                                   a script with the soak's checks after every frame\n"
            "common options: --data-dir DIR  --lang RU|DE|FR|EN  --seed N  --fps N  --scene NAME\n"
+           "                --clock \"YYYY-MM-DD HH:MM:SS\" (the headless device clock at start)\n"
            "settings:       --policy-url URL  --level-policy-url URL  --ad-unit ID\n";
 }
 

@@ -141,6 +141,9 @@ public:
     Object* pressedObject() const { return pressed_; }
     // Hit test at a world point: the topmost active picture that takes presses.
     Object* hitTest(Vec2 world) const;
+    // What takes the pointer for a hit on o: o or its nearest parent with a Button or a behaviour
+    // that takes pointer events (nullptr when none).
+    static Object* pointerTarget(Object* o);
     // Everything drawn, in draw order (sorting order, then depth-first hierarchy order).
     std::vector<Drawable> drawList() const;
     // The same into out (its memory is reused from call to call).

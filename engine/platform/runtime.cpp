@@ -31,6 +31,7 @@ Runtime* g_runtime = nullptr;
 template <class Base>
 class RecordingDevice : public Base {
 public:
+    using Base::Base;
     Engine* events = nullptr;
     void openUrl(const std::string& url) override {
         Base::openUrl(url);
@@ -112,8 +113,14 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     engine_->setStore(store_.get());
 
     Device* device = nullptr;
+    std::optional<LocalDateTime> clockBase;
+    if (!options_.clock.empty()) {
+        clockBase = parseDateTime(options_.clock);
+        if (!clockBase) throw std::runtime_error("the clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" + options_.clock + "\"");
+    }
     if (options_.headless) {
-        auto d = std::make_unique<RecordingDevice<HeadlessDevice>>();
+        auto d = clockBase ? std::make_unique<RecordingDevice<HeadlessDevice>>(*clockBase)
+                           : std::make_unique<RecordingDevice<HeadlessDevice>>();
         d->events = engine_.get();
         device = d.get();
         headless_ = std::move(d);
@@ -250,10 +257,11 @@ void Runtime::armAdPump() {
     });
 }
 
-int Runtime::runWindow() {
+int Runtime::runWindow(std::function<int()> beforeFrame) {
     if (!desktop_) throw std::logic_error("runWindow needs a runtime made for a window");
     engine_->loadSceneNow(startScene());
     WindowOptions wo;
+    wo.beforeFrame = std::move(beforeFrame);
     int code = engine::runWindow(*engine_, renderer(), *store_, *desktop_, wo);
     store_->saveIfDirty();
     return code;
