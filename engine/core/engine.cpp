@@ -524,6 +524,7 @@ void Engine::deliverPointer(Object* target, int kind, const PointerEvent& ev) {
 void Engine::deliverInput() {
     backDown_ = backQueued_;
     backQueued_ = false;
+    if (backDown_) recordEvent("key", "back");
     std::vector<PointerInput> queue;
     queue.swap(pointerQueue_);
     for (const PointerInput& p : queue) {

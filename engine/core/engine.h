@@ -42,7 +42,7 @@ public:
 
 struct EngineEvent {
     long long frame;
-    std::string kind;    // "sound", "scene", "url", "share", "quit", "log"
+    std::string kind;    // "sound", "scene", "url", "share", "quit", "log", "key" (the back key)
     std::string detail;
 };
 
