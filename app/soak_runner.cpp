@@ -12,6 +12,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "app/behaviour_fields.h"
@@ -68,22 +69,32 @@ std::string SoakChecks::afterFrame() {
     Store& st = rt_.store();
     for (const char* key : {"MONEY", "quantity0", "quantity1", "quantity2", "quantity3", "quantity4"})
         if (st.has(key) && st.getInt(key) < 0) return std::string("the stored \"") + key + "\" is " + std::to_string(st.getInt(key));
+    // One walk over the scene: the home musics, the kept click sounds and the board's controller.
     Engine& e = rt_.engine();
-    FieldProbe gs(findBehaviour(e, "GameScript"));
-    if (gs.found()) {
-        std::string bad = checkGrid(gs.objectGrid("gemstile"), "cell", cellName);
-        if (bad.empty()) bad = checkGrid(gs.objectGrid("gemstile2"), "tile", tileName);
-        if (!bad.empty()) return bad;
-        if (int* money = gs.integer("money"); money && *money < 0)
-            return "the level's coin balance (GameScript.money) is " + std::to_string(*money);
-    }
     int music = 0, keptClicks = 0;
+    Behaviour* board = nullptr;
     for (Object* o : e.liveObjects()) {
         if (o->name == "fonmusichoume") ++music;
         if (o->name == "clicksound" && o->keptAcrossLoads()) ++keptClicks;
+        if (!board)
+            for (auto& c : o->components())
+                if (c->kind() == Component::Kind::Behaviour && std::string_view(static_cast<Behaviour*>(c.get())->typeName()) == "GameScript" &&
+                    o->activeInHierarchy())
+                    board = static_cast<Behaviour*>(c.get());
     }
     if (music > 1) return std::to_string(music) + " home musics \"fonmusichoume\" are alive";
     if (keptClicks > 1) return std::to_string(keptClicks) + " kept click sounds \"clicksound\" are alive";
+    if (board) {
+        if (board != boardProbe_.behaviour() || e.sceneLoadFrame() != probedScene_) {
+            boardProbe_ = FieldProbe(board);
+            probedScene_ = e.sceneLoadFrame();
+        }
+        std::string bad = checkGrid(boardProbe_.objectGrid("gemstile"), "cell", cellName);
+        if (bad.empty()) bad = checkGrid(boardProbe_.objectGrid("gemstile2"), "tile", tileName);
+        if (!bad.empty()) return bad;
+        if (int* money = boardProbe_.integer("money"); money && *money < 0)
+            return "the level's coin balance (GameScript.money) is " + std::to_string(*money);
+    }
     return "";
 }
 

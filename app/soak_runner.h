@@ -19,6 +19,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/behaviour_fields.h"
 #include "engine/platform/runtime.h"
 
 namespace app {
@@ -42,6 +43,8 @@ public:
 private:
     engine::Runtime& rt_;
     std::string saveFailure_;
+    FieldProbe boardProbe_;  // the board's controller, probed once a scene
+    long long probedScene_ = -1;
 };
 
 struct SoakOptions {
