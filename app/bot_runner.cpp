@@ -2,43 +2,22 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "app/behaviour_fields.h"
 #include "app/bot/board_model.h"
 #include "app/pointer_actions.h"
+#include "app/temp_folder.h"
 #include "engine/core/body.h"
 #include "engine/platform/store.h"
 
 namespace app {
 
 using namespace engine;
-namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of its own for one level's store, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quellivox-bot-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder for the bot's store");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // What the bot reads of the level scene.
 class LevelView {
@@ -134,7 +113,7 @@ BotLevelResult playLevel(int level, const BotOptions& options) {
     const auto started = std::chrono::steady_clock::now();
     BotLevelResult r;
     r.level = level;
-    TempFolder folder;
+    TempFolder folder("quellivox-bot");
     RuntimeOptions ro = options.runtime;
     ro.headless = true;
     ro.dataDir = folder.path();

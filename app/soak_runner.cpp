@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "app/bot/board_model.h"
 #include "app/pointer_actions.h"
 #include "app/script_driver.h"
+#include "app/temp_folder.h"
 #include "engine/core/image.h"
 #include "engine/platform/device.h"
 #include "engine/platform/headless_device.h"
@@ -397,15 +399,16 @@ int runSoak(const SoakOptions& options, std::ostream& out, std::ostream& err) {
         return 2;
     }
     // The run is replayed exactly from a fresh store, the same seed and the same clock at start.
-    std::string ownData;
+    std::unique_ptr<TempFolder> ownData;
     if (o.runtime.dataDir.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "quellivox-soak-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            err << "quellivox: cannot make a temporary folder for the soak's store\n";
+        try {
+            ownData = std::make_unique<TempFolder>("quellivox-soak");
+        } catch (const std::exception& ex) {
+            err << "quellivox: " << ex.what() << " for the soak's store\n";
             std::fclose(script);
             return 2;
         }
-        ownData = o.runtime.dataDir = pattern;
+        o.runtime.dataDir = ownData->path();
     }
     if (o.runtime.clock.empty()) o.runtime.clock = "2026-01-01 12:00:00";
     o.runtime.seed = o.seed;
@@ -449,10 +452,7 @@ int runSoak(const SoakOptions& options, std::ostream& out, std::ostream& err) {
     }
     std::fclose(script);
     g_crash.script = nullptr;
-    if (!ownData.empty()) {
-        std::error_code ec;
-        fs::remove_all(ownData, ec);
-    }
+    ownData.reset();
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!failure.empty()) {
         err << "soak: FAILED at event " << reached << " of " << o.events << " with seed " << o.seed << ": " << failure << "\n"
