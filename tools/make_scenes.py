@@ -12,7 +12,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "scenes"))
 
 # One module a scene; each has build().
-GENERATORS = ["game"]
+GENERATORS = ["game", "start", "policy", "loading", "home"]
 
 for name in sys.argv[1:] or GENERATORS:
     importlib.import_module(name).build()

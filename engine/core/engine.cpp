@@ -222,6 +222,17 @@ void Engine::keepAcrossLoads(Object* obj) {
     obj->keep_ = true;
 }
 
+Object* Engine::keepOnlyOne(Object* obj) {
+    if (!obj || !obj->alive() || obj->template_ || obj->parent_) return obj;
+    for (Object* r : roots_)
+        if (r != obj && r->keep_ && r->alive() && r->name == obj->name) {
+            destroyNow(obj);
+            return r;
+        }
+    obj->keep_ = true;
+    return obj;
+}
+
 namespace {
 void markKept(Object* o, std::vector<Object*>& out) {
     out.push_back(o);
@@ -383,6 +394,10 @@ void Engine::frame(float dt) {
 }
 
 void Engine::requestScene(const std::string& name) {
+    if (sceneCheck_ && !sceneCheck_(name)) {
+        log("scene \"" + name + "\" does not exist: the load is refused and scene \"" + sceneName_ + "\" stays");
+        return;
+    }
     pendingScene_ = name;
     recordEvent("scene-request", name);
 }
@@ -419,25 +434,31 @@ void Engine::log(const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void Engine::collectDrawables(Object* o, std::vector<Drawable>& out) {
+void Engine::collectDrawables(Object* o, Object* mask, std::vector<Drawable>& out) {
     if (!o->active_) return;
+    Object* childMask = mask;
     for (auto& c : o->components_) {
         if (!c->enabled) continue;
         switch (c->kind()) {
-            case Component::Kind::Image: out.push_back({o, c.get(), static_cast<Image*>(c.get())->sortingOrder}); break;
-            case Component::Kind::Label: out.push_back({o, c.get(), static_cast<Label*>(c.get())->sortingOrder}); break;
+            case Component::Kind::Image: {
+                auto* im = static_cast<Image*>(c.get());
+                out.push_back({o, c.get(), im->sortingOrder, mask});
+                if (im->clipChildren) childMask = o;
+                break;
+            }
+            case Component::Kind::Label: out.push_back({o, c.get(), static_cast<Label*>(c.get())->sortingOrder, mask}); break;
             case Component::Kind::Particles:
-                out.push_back({o, c.get(), static_cast<Particles*>(c.get())->sortingOrder});
+                out.push_back({o, c.get(), static_cast<Particles*>(c.get())->sortingOrder, mask});
                 break;
             default: break;
         }
     }
-    for (Object* k : o->children_) collectDrawables(k, out);
+    for (Object* k : o->children_) collectDrawables(k, childMask, out);
 }
 
 void Engine::drawList(std::vector<Drawable>& out) const {
     out.clear();
-    for (Object* r : roots_) collectDrawables(r, out);
+    for (Object* r : roots_) collectDrawables(r, nullptr, out);
     // A stable sort by sorting order. Scenes use a handful of orders: gather each in turn.
     int orders[16];
     int count = 0;

@@ -57,6 +57,7 @@ struct Drawable {
     Object* object;
     Component* component;
     int sortingOrder;
+    Object* mask = nullptr;  // the nearest object above whose picture clips this one (Image::clipChildren)
 };
 
 class Engine {
@@ -84,6 +85,9 @@ public:
     // Builds the objects of a scene by name (the scene-file loader). Throws on a bad scene.
     using SceneBuilder = std::function<void(Engine&, const std::string&)>;
     void setSceneBuilder(SceneBuilder b) { builder_ = std::move(b); }
+    // Says whether a scene of that name exists; requestScene refuses the others (none set: all).
+    using SceneCheck = std::function<bool(const std::string&)>;
+    void setSceneCheck(SceneCheck c) { sceneCheck_ = std::move(c); }
 
     // Objects.
     Object* createObject(const std::string& name, Object* parent = nullptr);
@@ -93,6 +97,10 @@ public:
     Object* instantiate(Object* tmpl, Object* parent = nullptr);
     void destroy(Object* obj, float delaySeconds = 0);
     void keepAcrossLoads(Object* obj);
+    // Keeps the root obj across loads, unless a root of its name already lives on from an
+    // earlier scene: then that one stays the only one, obj is removed at once (before it wakes)
+    // and the earlier one is returned. Returns the object that is kept.
+    Object* keepOnlyOne(Object* obj);
     // The first active object of that name, in hierarchy order (nullptr when none).
     Object* find(const std::string& name) const;
     // Like find, but also inactive objects.
@@ -120,7 +128,9 @@ public:
     static constexpr float kMaxFrameTime = 1.0f / 3.0f;
 
     // Scenes.
-    void requestScene(const std::string& name);  // loads at the end of this frame
+    // Loads at the end of this frame; a scene that does not exist is refused with a log line and
+    // the current scene stays.
+    void requestScene(const std::string& name);
     void loadSceneNow(const std::string& name);  // loads at once (start-up, driver)
     const std::string& sceneName() const { return sceneName_; }
     bool sceneLoadPending() const { return !pendingScene_.empty(); }
@@ -176,7 +186,7 @@ private:
     void unloadScene();
     void awakeTree(Object* obj);
     void collect(Object* o, std::vector<Object*>& out) const;
-    static void collectDrawables(Object* o, std::vector<Drawable>& out);
+    static void collectDrawables(Object* o, Object* mask, std::vector<Drawable>& out);
     const std::vector<Behaviour*>& orderedBehaviours();
     void deliverInput();
     void deliverPointer(Object* target, int kind, const PointerEvent& ev);
@@ -186,6 +196,7 @@ private:
     AudioSink* audio_ = nullptr;
     std::unique_ptr<PhysicsSystem> physics_;
     SceneBuilder builder_;
+    SceneCheck sceneCheck_;
     Random random_;
 
     std::vector<std::unique_ptr<Object>> objects_;    // every object of the scene, live or dead

@@ -17,6 +17,8 @@ public:
     Vec2 size{100, 100};       // local units
     Vec2 pivot{0.5f, 0.5f};    // 0..1 inside the picture; (0.5, 0.5) is the centre
     bool raycastTarget = true; // takes pointer presses (and so blocks what lies under it)
+    bool clipChildren = false; // a mask: what is drawn below this object shows only inside this
+                               // picture's rectangle (upright; the nearest mask above counts)
 };
 
 }  // namespace engine

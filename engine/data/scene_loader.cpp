@@ -349,6 +349,12 @@ public:
             if (!doc["objects"].is_array()) throw std::runtime_error(file_ + ": \"objects\" must be an array");
             for (const json& o : doc["objects"]) buildObject(o, nullptr, false, nullptr, "");
         }
+        // A kept object already living on from an earlier scene stands in for this scene's own
+        // copy of it: references by name reach the one that lives on.
+        for (Object* o : kept_) {
+            Object* survivor = engine_.keepOnlyOne(o);
+            if (survivor != o) std::replace(sceneNames_[o->name].begin(), sceneNames_[o->name].end(), o, survivor);
+        }
         for (auto& p : behaviours_) resolveReferences(p);
         for (auto& p : buttons_) bindButton(p);
     }
@@ -402,7 +408,7 @@ private:
         }
         if (j.contains("keep") && readBool(j["keep"], at("keep"))) {
             if (parent || tmpl) fail(at("keep"), "only scene roots can be kept across loads");
-            engine_.keepAcrossLoads(obj);
+            kept_.push_back(obj);
         }
         if (j.contains("active") && !readBool(j["active"], at("active"))) obj->setActive(false);
         return obj;
@@ -425,7 +431,7 @@ private:
         Component* comp = nullptr;
 
         if (type == "Image") {
-            checkKeys(c, w, {"type", "enabled", "sprite", "size", "color", "sortingOrder", "pivot", "raycastTarget"});
+            checkKeys(c, w, {"type", "enabled", "sprite", "size", "color", "sortingOrder", "pivot", "raycastTarget", "clipChildren"});
             auto* im = obj->add<Image>();
             if (has("sprite")) im->sprite = sprite(c["sprite"], at("sprite"));
             if (has("size")) im->size = readVec2(c["size"], at("size"));
@@ -433,6 +439,7 @@ private:
             if (has("sortingOrder")) im->sortingOrder = readInt(c["sortingOrder"], at("sortingOrder"));
             if (has("pivot")) im->pivot = readVec2(c["pivot"], at("pivot"));
             if (has("raycastTarget")) im->raycastTarget = readBool(c["raycastTarget"], at("raycastTarget"));
+            if (has("clipChildren")) im->clipChildren = readBool(c["clipChildren"], at("clipChildren"));
             comp = im;
         } else if (type == "Label") {
             checkKeys(c, w, {"type", "enabled", "text", "fontSize", "color", "align", "bold", "size", "sortingOrder", "outline"});
@@ -664,6 +671,7 @@ private:
     std::string file_;
     std::vector<PendingBehaviour> behaviours_;
     std::vector<PendingButton> buttons_;
+    std::vector<Object*> kept_;  // roots marked "keep"
     std::map<Object*, std::string> paths_;
     std::map<std::string, std::vector<Object*>> sceneNames_;
     std::map<std::string, std::vector<Object*>> templateRoots_;
@@ -697,6 +705,12 @@ void loadSceneFile(Engine& engine, const std::string& assetDir, const std::strin
 
 Engine::SceneBuilder sceneFileBuilder(std::string assetDir) {
     return [dir = std::move(assetDir)](Engine& e, const std::string& name) { loadSceneFile(e, dir, name); };
+}
+
+bool sceneFileExists(const std::string& assetDir, const std::string& sceneName) {
+    if (!plainAssetName(sceneName) || sceneName.find('/') != std::string::npos) return false;
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(assetDir) / "scenes" / (sceneName + ".json"), ec);
 }
 
 std::vector<std::string> sceneNames(const std::string& assetDir) {

@@ -29,6 +29,9 @@ Engine::SceneBuilder sceneFileBuilder(std::string assetDir);
 // engine makes it the current one while it lives, so call this with no other engine running.
 std::vector<std::string> validateAllScenes(const std::string& assetDir);
 
+// Whether <assetDir>/scenes holds a file for that scene name.
+bool sceneFileExists(const std::string& assetDir, const std::string& sceneName);
+
 // The scene names found in <assetDir>/scenes, sorted.
 std::vector<std::string> sceneNames(const std::string& assetDir);
 

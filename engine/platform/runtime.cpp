@@ -153,6 +153,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
         build(e, name);
         if (desktop_) armAdPump();
     });
+    engine_->setSceneCheck([dir = assetDir_](const std::string& name) { return sceneFileExists(dir, name); });
 
     // Made at once so that particle bursts age with the frames and screenshots show them as a
     // window would.

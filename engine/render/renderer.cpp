@@ -187,7 +187,46 @@ void Renderer::buildFromList(Engine& e, int pw, int ph, std::vector<Command>& ou
         return c.x + radius >= vp.x && c.x - radius <= vp.x + vp.w && c.y + radius >= vp.y && c.y - radius <= vp.y + vp.h;
     };
 
+    // The pixel rectangle of a mask picture (upright), within the 9:16 area.
+    Object* lastMask = nullptr;
+    SDL_Rect lastMaskRect{};
+    auto maskRect = [&](Object* m) {
+        if (m == lastMask) return lastMaskRect;
+        lastMask = m;
+        auto* im = m->get<Image>();
+        Vec3 mp = m->position(), ms = m->lossyScale();
+        float sx = im ? im->size.x * ms.x : 0, sy = im ? im->size.y * ms.y : 0;
+        float xa = im ? -im->pivot.x * sx : 0, xb = im ? (1 - im->pivot.x) * sx : 0;
+        float ya = im ? -im->pivot.y * sy : 0, yb = im ? (1 - im->pivot.y) * sy : 0;
+        Vec2 c = worldToScreen(mp.xy(), pw, ph);
+        float x0 = std::max(c.x + std::min(xa, xb) * ppu, vp.x), x1 = std::min(c.x + std::max(xa, xb) * ppu, vp.x + vp.w);
+        float y0 = std::max(c.y - std::max(ya, yb) * ppu, vp.y), y1 = std::min(c.y - std::min(ya, yb) * ppu, vp.y + vp.h);
+        int ix = int(std::lround(x0)), iy = int(std::lround(y0));
+        lastMaskRect = {ix, iy, std::max(0, int(std::lround(x1)) - ix), std::max(0, int(std::lround(y1)) - iy)};
+        return lastMaskRect;
+    };
+
+    // The commands of one drawable under a mask are marked once the next drawable comes.
+    std::size_t first = 0;
+    Object* pendingMask = nullptr;
+    auto applyMask = [&] {
+        if (!pendingMask) return;
+        const SDL_Rect m = maskRect(pendingMask);
+        for (std::size_t i = first; i < out.size(); ++i) {
+            out[i].masked = true;
+            out[i].mask = m;
+        }
+        pendingMask = nullptr;
+    };
+
     for (const Drawable& d : list_) {
+        applyMask();
+        first = out.size();
+        if (d.mask) {
+            const SDL_Rect m = maskRect(d.mask);
+            if (m.w <= 0 || m.h <= 0) continue;  // masked away entirely
+            pendingMask = d.mask;
+        }
         Object* o = d.object;
         Vec3 pos = o->position();
         Vec3 scale = o->lossyScale();
@@ -251,6 +290,7 @@ void Renderer::buildFromList(Engine& e, int pw, int ph, std::vector<Command>& ou
             }
         }
     }
+    applyMask();
     buildOverlays(pw, ph, out);
 }
 
@@ -320,7 +360,9 @@ std::uint64_t Renderer::hashCommands(const std::vector<Command>& cmds, int pw, i
         h.i64(c.flip);
         h.i64(channel(c.color.r) | channel(c.color.g) << 8 | channel(c.color.b) << 16 | static_cast<long long>(channel(c.color.a)) << 24);
         h.px(c.textScale);
-        h.i64(c.align | c.bold << 8 | c.outline << 16 | int(c.clipped) << 24);
+        h.i64(c.align | c.bold << 8 | c.outline << 16 | int(c.clipped) << 24 | static_cast<long long>(c.masked) << 32);
+        if (c.masked) h.i64(static_cast<long long>(c.mask.x) | static_cast<long long>(c.mask.y) << 16 |
+                            static_cast<long long>(c.mask.w) << 32 | static_cast<long long>(c.mask.h) << 48);
     }
     return h.h;
 }
@@ -458,11 +500,17 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph) {
     SDL_RenderFillRect(r, &vp);
     SDL_RenderSetClipRect(r, &vp);
     bool clipping = true;
+    bool masking = false;
+    SDL_Rect mask{};
 
     for (const Command& c : commands_) {
-        if (c.clipped != clipping) {
-            SDL_RenderSetClipRect(r, c.clipped ? &vp : nullptr);
+        const bool maskChanged = c.masked && (!masking || c.mask.x != mask.x || c.mask.y != mask.y || c.mask.w != mask.w ||
+                                              c.mask.h != mask.h);
+        if (c.clipped != clipping || c.masked != masking || maskChanged) {
+            if (c.masked) mask = c.mask;
+            SDL_RenderSetClipRect(r, c.masked ? &mask : c.clipped ? &vp : nullptr);
             clipping = c.clipped;
+            masking = c.masked;
         }
         switch (c.kind) {
             case Command::Kind::Fill:

@@ -108,6 +108,8 @@ private:
         float textScale = 1;               // drawn pixels per font pixel
         std::uint8_t align = 1, bold = 1, outline = 0;
         bool clipped = true;               // inside the 9:16 area
+        bool masked = false;               // also inside `mask` (a picture with clipChildren)
+        SDL_Rect mask{};                   // pixels, already within the 9:16 area
     };
     struct RendererCache {
         // A 9:16 screen of 1080 x 1920 holds 8 MB of pixels: a few screens' worth of pictures

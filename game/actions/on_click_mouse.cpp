@@ -1,8 +1,6 @@
 #include "game/actions/on_click_mouse.h"
 
 #include "engine/core/behaviour_registry.h"
-#include "engine/core/label.h"
-#include "engine/platform/store.h"
 #include "game/actions/choice_script.h"
 #include "game/actions/rocket2_script.h"
 #include "game/actions/rocket_script.h"
@@ -83,14 +81,7 @@ void OnClickMouse::launch(bool column) {
     engine::Vec3 rp = rocket->position();
     rocket->setPosition(column ? engine::Vec3{cell.x, -5.0f, rp.z} : engine::Vec3{-3.0f, cell.y, rp.z});
 
-    int booster = column ? 1 : 0;
-    const std::string key = "quantity" + std::to_string(booster);
-    cs->quantity_help[size_t(booster)] = store().getInt(key);
-    cs->quantity_help[size_t(booster)] -= 1;
-    store().setInt(key, cs->quantity_help[size_t(booster)]);
-    Object* label = cs->quantity_text[size_t(booster)];
-    if (auto* l = label ? label->get<engine::Label>() : nullptr) l->text = std::to_string(cs->quantity_help[size_t(booster)]);
-    if (store().getInt(key) == 0) ChoiceScript::showStock(label, 0);
+    cs->takeOne(column ? 1 : 0);
 
     if (column)
         rocket->get<RocketScript>()->t = true;

@@ -14,6 +14,7 @@
 #include "game/board/score_script.h"
 #include "game/level_panels/panel_script.h"
 #include "game/level_panels/setting_game_script.h"
+#include "game/state/within.h"
 
 namespace game {
 
@@ -23,12 +24,6 @@ using engine::Object;
 
 namespace {
 bool named(const Object* o, const char* n) { return o && o->name == n; }
-
-// Strictly within d of each other in both x and y (world units).
-bool within(const Object* a, const Object* b, float d) {
-    engine::Vec3 pa = a->position(), pb = b->position();
-    return std::fabs(pa.x - pb.x) < d && std::fabs(pa.y - pb.y) < d;
-}
 
 void setBoxEnabled(Object* o, bool on) {
     for (auto* a : o->getAll<engine::Area>()) {

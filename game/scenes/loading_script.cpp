@@ -1,9 +1,9 @@
 #include "game/scenes/loading_script.h"
 
 #include "engine/core/behaviour_registry.h"
-#include "engine/core/label.h"
 #include "engine/core/sound.h"
 #include "engine/platform/store.h"
+#include "game/state/label_text.h"
 #include "game/state/language.h"
 
 namespace game {
@@ -21,9 +21,7 @@ void LoadingScript::describe(engine::Fields& f) {
 void LoadingScript::start() {
     fonmusichoume = find("fonmusichoume");
     Loadingtext = find("Loadingtext");
-    if (Loadingtext)
-        if (auto* l = Loadingtext->get<engine::Label>())
-            l->text = pick4(store().getString("LANG"), "Загрузка...", "Wird geladen...", "Chargement...", "Loading...");
+    setLabelText(Loadingtext, pick4(store().getString("LANG"), "Загрузка...", "Wird geladen...", "Chargement...", "Loading..."));
 }
 
 void LoadingScript::update() {

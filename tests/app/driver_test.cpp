@@ -344,7 +344,7 @@ TEST(RuntimeTest, RewardedVideoEventsReachListenersAtTheNextFrame) {
 
 TEST(RuntimeTest, SettingsComeFromTheFileAndTheCommandLine) {
     qvtest::Harness h;
-    EXPECT_EQ(h.runtime().settings().firstScene, "Houmegame");
+    EXPECT_EQ(h.runtime().settings().firstScene, "Start");
     EXPECT_FALSE(h.runtime().settings().policyUrl.empty());
     EXPECT_EQ(Runtime::current(), &h.runtime());
 

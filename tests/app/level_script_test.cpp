@@ -3,10 +3,6 @@
 // final state dumps must show the same score, the coins, the stored keys and the panels.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,31 +10,18 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/game/play/greedy_play.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using qvtest::programPath;
 
-fs::path programPath() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    buf[n] = 0;
-    return fs::path(buf).parent_path() / "quellivox";
-}
-
-const json* objectNamed(const json& dump, const std::string& name) {
-    for (const json& o : dump["objects"])
-        if (o["name"] == name) return &o;
-    return nullptr;
-}
+const json* objectNamed(const json& dump, const std::string& name) { return qvtest::dumpedObject(dump, name); }
 
 const json& behaviour(const json& dump, const std::string& object, const std::string& type) {
-    const json* o = objectNamed(dump, object);
-    if (!o || !o->contains("behaviours") || !(*o)["behaviours"].contains(type))
-        throw std::runtime_error("the dump has no " + type + " on " + object);
-    return (*o)["behaviours"][type];
+    return qvtest::dumpedBehaviour(dump, object, type);
 }
 
 class LevelScript : public ::testing::Test {
@@ -75,12 +58,10 @@ TEST_F(LevelScript, TheProgramPlaysLevelOneToTheEndFromCellPresses) {
     const fs::path scriptFile = dir_ / "level1.txt";
     std::ofstream(scriptFile) << script.str();
 
-    std::string cmd = "'" + program.string() + "' --headless --scene Game --data-dir '" + (dir_ / "data").string() +
-                      "' --script '" + scriptFile.string() + "' > '" + (dir_ / "out.txt").string() + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    std::ifstream outFile(dir_ / "out.txt");
-    std::string out((std::istreambuf_iterator<char>(outFile)), {});
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << "\nscript:\n" << script.str();
+    qvtest::ProgramRun run = qvtest::runProgram(
+        "--scene Game --data-dir '" + (dir_ / "data").string() + "' --script '" + scriptFile.string() + "'", dir_);
+    const std::string& out = run.output;
+    ASSERT_TRUE(run.ok) << out << "\nscript:\n" << script.str();
 
     std::ifstream f1(before), f2(after);
     ASSERT_TRUE(f1.good() && f2.good()) << out;

@@ -100,7 +100,7 @@ const Expect kExpected[] = {
     {"gameoversound", 1.0, 3.0, false},   {"clickbonus", 0.05, 0.3, false},
     {"coin3sound", 0.2, 1.0, false},      {"brakesound", 0.1, 0.6, false},
     {"whoosh", 0.15, 0.8, false},         {"fongamemusic", 8.0, 16.0, true},
-    {"fonmusichoume", 8.0, 16.0, true},
+    {"fonmusichoume", 8.0, 16.0, true},   {"rockethitsound", 0.05, 0.3, false},
 };
 
 TEST_F(RecipeBook, HoldsExactlyTheGamesSounds) {

@@ -319,3 +319,58 @@ TEST(ShippedScenes, AllLoad) {
 }
 
 }  // namespace
+
+// Objects kept across loads stay one of a kind: a later load of a scene that brings its own copy
+// of a kept object uses the one that lives on, and the scene's references reach it.
+TEST_F(SceneLoaderTest, AKeptObjectStaysTheOnlyOneOfItsNameAndReferencesReachIt) {
+    write("Home", json::parse(R"({"objects": [
+        {"name": "music", "keep": true, "components": [{"type": "Sound", "clip": "beep", "loop": true, "playOnAwake": true}]},
+        {"name": "brain", "components": [{"type": "LoaderProbe", "fields": {"partner": "music"}}]}
+      ]})"));
+    write("Away", json::parse(R"({"objects": [{"name": "elsewhere"}]})"));
+    auto alive = [&](const std::string& name) {
+        int n = 0;
+        for (Object* o : engine_.liveObjects()) n += o->name == name;
+        return n;
+    };
+    auto plays = [&] {
+        int n = 0;
+        for (const auto& ev : engine_.events()) n += ev.kind == "sound";
+        return n;
+    };
+    engine_.loadSceneNow("Home");
+    Object* music = engine_.find("music");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(plays(), 1);
+    for (const char* next : {"Away", "Home", "Home", "Away", "Home"}) {
+        SCOPED_TRACE(next);
+        engine_.requestScene(next);
+        engine_.frame(0.02f);
+        EXPECT_EQ(alive("music"), 1);
+        EXPECT_EQ(engine_.find("music"), music);
+        EXPECT_TRUE(music->get<Sound>()->isPlaying());
+    }
+    EXPECT_EQ(engine_.findOfType<LoaderProbe>()->partner, music);
+    EXPECT_EQ(plays(), 1);  // the copies that came with later loads never woke
+}
+
+// A load of a scene that has no file is refused with a log line; the scene on show stays.
+TEST_F(SceneLoaderTest, ALoadOfAMissingSceneIsRefusedAndTheSceneStays) {
+    write("Here", json::parse(R"({"objects": [{"name": "here"}]})"));
+    engine_.setSceneCheck([this](const std::string& name) { return sceneFileExists(dir_, name); });
+    std::vector<std::string> lines;
+    engine_.setLogSink([&](const std::string& l) { lines.push_back(l); });
+    engine_.loadSceneNow("Here");
+    for (const char* missing : {"Bonus", "../Here", ""}) {
+        SCOPED_TRACE(missing);
+        engine_.requestScene(missing);
+        EXPECT_FALSE(engine_.sceneLoadPending());
+        EXPECT_NO_THROW(engine_.frame(0.02f));
+        EXPECT_EQ(engine_.sceneName(), "Here");
+        EXPECT_NE(engine_.find("here"), nullptr);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "scene \"Bonus\" does not exist: the load is refused and scene \"Here\" stays");
+    engine_.requestScene("Here");
+    EXPECT_TRUE(engine_.sceneLoadPending());
+}

@@ -569,3 +569,31 @@ TEST_F(RendererTest, ShippedArtDrawsInItsOwnColours) {
 }
 
 }  // namespace
+
+// A picture that masks: what lies below it shows only inside its rectangle, labels included, while
+// the mask picture itself and everything beside it draw as usual.
+TEST_F(RendererTest, AMaskClipsWhatLiesBelowItToItsRectangle) {
+    Image* window = image("green", 0, 0, 200);
+    window->clipChildren = true;
+    Image* red = image("red", 0, 150, 400, window->object());  // reaches 350 up, 50 down
+    Object* deeper = engine_.createObject("deeper", red->object());
+    deeper->setLocalPosition({0, -150, 0});
+    deeper->add<Label>()->text = "WWWWWWWW";
+    deeper->get<Label>()->fontSize = 60;
+    deeper->get<Label>()->size = {700, 100};
+    image("blue", 250, 0, 100);  // beside the mask, not under it
+    auto p = shot();
+    EXPECT_PRED2(near, p->at(px(0, 60)), kRed);            // inside the window
+    EXPECT_PRED2(near, p->at(px(0, -80)), kGreen);         // the window's own picture where red is not
+    EXPECT_PRED2(near, p->at(px(0, 150)), (Rgb{0, 0, 0}));  // red beyond the window is cut
+    EXPECT_PRED2(near, p->at(px(250, 0)), kBlue);
+    // The label's white letters stay inside the window's 200 x 200.
+    EXPECT_GT(p->brightIn(int(px(-100, 0).x), int(px(0, 0).y) - 40, int(px(100, 0).x), int(px(0, 0).y) + 40), 0);
+    Vec2 left = px(-100, 0);
+    EXPECT_EQ(p->brightIn(0, int(left.y) - 40, int(left.x) - 1, int(left.y) + 40), 0);
+    // Moving the window moves the cut.
+    window->object()->setLocalPosition({0, 120, 0});
+    auto q = shot();
+    EXPECT_PRED2(near, q->at(px(0, 150)), kRed);
+    EXPECT_NE(renderer_->pictureHash(engine_, 720, 1280), 0u);
+}

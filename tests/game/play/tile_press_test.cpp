@@ -165,8 +165,9 @@ TEST_F(TilePress, ArmedRocketsLaunchAlongThePressedCellsColumnAndRow) {
         EXPECT_EQ(h().store().getInt("quantity1"), c.column ? 2 : 3);
         EXPECT_EQ(h().store().getInt("quantity0"), c.row ? 2 : 3);
         if (c.column) {
+            // Launched at the foot of the column, it has flown one step (speed x physics step).
             EXPECT_FLOAT_EQ(col->position().x, cellAt.x);
-            EXPECT_FLOAT_EQ(col->position().y, -5.0f);
+            EXPECT_NEAR(col->position().y, -5.0f + 5 * 0.02f, 1e-5f);
             EXPECT_FLOAT_EQ(col->position().z, colAt.z);
             EXPECT_EQ(cs().quantity_help[1], 2);
             EXPECT_EQ(stockLabel(1)->get<engine::Label>()->text, "2");
@@ -174,7 +175,7 @@ TEST_F(TilePress, ArmedRocketsLaunchAlongThePressedCellsColumnAndRow) {
             EXPECT_EQ(col->position(), colAt);
         }
         if (c.row) {
-            EXPECT_FLOAT_EQ(row->position().x, -3.0f);
+            EXPECT_NEAR(row->position().x, -3.0f + 5 * 0.02f, 1e-5f);
             EXPECT_FLOAT_EQ(row->position().y, cellAt.y);
             EXPECT_FLOAT_EQ(row->position().z, rowAt.z);
             EXPECT_EQ(cs().quantity_help[0], 2);
@@ -238,7 +239,7 @@ TEST_F(TilePress, ALaunchNeedsARocketAtRestALiveCellAndAStillBoard) {
         engine::Vec3 at = rocket->position();
         g.set(*this);
         long long f = downOn(3, 2);
-        EXPECT_EQ(rocket->position(), at);
+        EXPECT_EQ(rocket->position().x, at.x);  // not put at the pressed cell's column (a flying one climbs on)
         EXPECT_EQ(h().store().getInt("quantity1"), 3);
         EXPECT_EQ(soundsSince(h().engine(), "roketsound", f), 0);
         if (g.unset) g.unset(*this);

@@ -1,0 +1,34 @@
+#include "game/scenes/start_game_script.h"
+
+#include "engine/core/behaviour_registry.h"
+#include "engine/platform/device.h"
+#include "engine/platform/store.h"
+#include "game/state/label_text.h"
+#include "game/state/language.h"
+
+namespace game {
+
+QV_BEHAVIOUR(StartGameScript);
+
+void StartGameScript::describe(engine::Fields& f) {
+    f.object("gamenametext", gamenametext);
+    f.field("timer", timer);
+}
+
+void StartGameScript::start() {
+    // The advertising service would be started here with a callback that does nothing; our
+    // rewarded-video service comes up on its first use, so nothing waits for it.
+    gamenametext = find("gamenametext");
+    setLabelText(gamenametext, "QUELLIVOX");
+    store().setString("LANG", langCodeForSystemLanguage(device().systemLanguage()));
+}
+
+void StartGameScript::update() {
+    timer += deltaTime();
+    if (timer > 3) {
+        loadScene(store().has("POLICY") ? "Houmegame" : "Policy");
+        timer = 0;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,182 @@
+// The pieces carried from the bar onto the board: the kind tokens of the gem choice panel and the
+// six-gem piece. Where they land, what they turn, and the stock they take.
+#include "tests/game/boosters/booster_fixture.h"
+
+namespace boostertest {
+namespace {
+
+class Pieces : public BoosterTest {
+protected:
+    static int live(const std::string& name) { return playtest::countNamed(h().engine(), name); }
+    static int sounds(const char* clip, long long since) { return playtest::soundsSince(h().engine(), clip, since); }
+};
+
+TEST_F(Pieces, AKindTokenDroppedOnATileGivesItThatKind) {
+    for (int i : {0, 4}) {
+        SCOPED_TRACE(i);
+        reset();
+        Board b = Board::withSparePair();
+        b(5, 5) = i == 0 ? "3" : "2";
+        craft(b);
+        const std::string kind = std::to_string(i + 1);
+        const std::string picture = cs().gbj[size_t(i)]->get<engine::Image>()->sprite;
+        long long f = h().engine().frameCount();
+        openPanel();
+        // The token appears one unit above its button and follows the finger, one unit above it.
+        Vec2 button = at("g" + std::to_string(i));
+        h().down(button.x, button.y);
+        Object* token = h().find("ng" + std::to_string(i));
+        ASSERT_NE(token, nullptr);
+        EXPECT_NEAR(token->position().y, button.y + 1, 1e-5f);
+        EXPECT_EQ(cs().newgbj, token);
+        Vec2 finger = fingerFor(cellAt(5, 5));
+        h().move(finger.x, finger.y);
+        EXPECT_EQ(cs().b == 3 || cs().b == 0, true);  // the panel closes as soon as the token moves
+        EXPECT_NEAR(token->position().x, finger.x, 1e-5f);
+        EXPECT_NEAR(token->position().y, finger.y + 1, 1e-5f);
+        h().up(finger.x, finger.y);
+        EXPECT_EQ(lv().tile(5, 5)->name, kind);
+        EXPECT_EQ(lv().name(5, 5), kind);
+        EXPECT_EQ(lv().tile(5, 5)->get<engine::Image>()->sprite, picture);
+        EXPECT_EQ(stock(3), 2);
+        EXPECT_EQ(stockLabel(3)->text, "2");
+        EXPECT_EQ(sounds("gbjsound", f), 1);
+        h().frames(3);
+        EXPECT_EQ(live("ng" + std::to_string(i)), 0);
+        EXPECT_TRUE(settle());
+        EXPECT_EQ(mismatchAtRest(), "");
+    }
+}
+
+TEST_F(Pieces, ATokenTurnsATileIntoAGroupWithItsNeighbour) {
+    Board b = Board::withSparePair();
+    b(6, 3) = "5";
+    craft(b);
+    dropToken(4, cellAt(5, 3));
+    ASSERT_EQ(lv().name(5, 3), "5");
+    ASSERT_TRUE(settle());
+    lv().pressCell(5, 3);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ss().newscore, 2 * 10);
+    EXPECT_EQ(mismatchAtRest(), "");
+}
+
+TEST_F(Pieces, ATokenThatLandsOnNoTileChangesNothing) {
+    struct Case {
+        const char* what;
+        Vec2 offset;  // from the centre of cell (5, 5)
+    };
+    // Between two tiles (farther than 0.2 from both), and above the board.
+    const std::vector<Case> cases = {{"between two tiles", {0.325f, 0}}, {"between two rows", {0, 0.335f}},
+                                     {"above the board", {0, 5.0f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        craft(Board::withSparePair());
+        std::vector<std::string> before = lv().board();
+        long long f = h().engine().frameCount();
+        Vec2 p = cellAt(5, 5);
+        dropToken(2, {p.x + c.offset.x, p.y + c.offset.y});
+        EXPECT_EQ(lv().board(), before);
+        EXPECT_EQ(stock(3), 3);
+        EXPECT_EQ(sounds("gbjsound", f), 0);
+        h().frames(3);
+        EXPECT_EQ(live("ng2"), 0);
+        EXPECT_EQ(cs().newgbj, nullptr);
+    }
+}
+
+TEST_F(Pieces, ATokenLetGoOnItsButtonIsPutBack) {
+    craft(Board::withSparePair());
+    std::vector<std::string> before = lv().board();
+    openPanel();
+    Vec2 button = at("g1");
+    // A tap: the token goes at once and the panel stays open.
+    tap(button);
+    EXPECT_EQ(live("ng1"), 0);
+    EXPECT_EQ(cs().b, 2);
+    // A small wiggle that ends on the button: put back too, though the panel has begun to close.
+    h().down(button.x, button.y);
+    h().move(button.x + 0.1f, button.y);
+    h().up(button.x + 0.05f, button.y);
+    h().frames(2);
+    EXPECT_EQ(live("ng1"), 0);
+    EXPECT_EQ(lv().board(), before);
+    EXPECT_EQ(stock(3), 3);
+}
+
+TEST_F(Pieces, ASixGemPieceThatLandsOnNoTileIsGoneInAMomentAndUsesNothing) {
+    struct Case {
+        const char* what;
+        bool dragged;
+    };
+    for (const Case& c : {Case{"let go without a drag", false}, Case{"dropped above the board", true}}) {
+        SCOPED_TRACE(c.what);
+        reset();
+        craft(Board::withSparePair());
+        std::vector<std::string> before = lv().board();
+        long long f = h().engine().frameCount();
+        Vec2 icon = at("sixgemsimg");
+        h().down(icon.x, icon.y);
+        Object* piece = h().find("newsixgobj");
+        ASSERT_NE(piece, nullptr);
+        EXPECT_NEAR(piece->position().x, icon.x, 1e-5f);
+        EXPECT_NEAR(piece->position().y, icon.y + 1, 1e-5f);
+        EXPECT_EQ(piece->get<engine::Image>()->sortingOrder, 3);
+        if (c.dragged) {
+            h().move(icon.x, icon.y + 3);
+            h().move(icon.x, 3.0f);
+        }
+        double released = h().engine().time();
+        h().up(icon.x, c.dragged ? 3.0f : icon.y);
+        lv().until([&] { return !piece->alive(); }, 10);
+        EXPECT_FALSE(piece->alive());
+        EXPECT_NEAR(h().engine().time() - released, 0.05 + 1.0 / 60, 1.0 / 60 + 1e-6);
+        EXPECT_EQ(stock(2), 3);
+        EXPECT_EQ(sounds("sixgemssound", f), 0);
+        EXPECT_EQ(lv().board(), before);
+    }
+}
+
+TEST_F(Pieces, ASixGemPieceOnATileMakesSixTilesThatOnePressClears) {
+    craft(Board::withSparePair());
+    std::vector<std::string> before = lv().board();
+    long long f = h().engine().frameCount();
+    dropSixPiece(cellAt(4, 4));
+    EXPECT_EQ(stock(2), 2);
+    EXPECT_EQ(stockLabel(2)->text, "2");
+    EXPECT_EQ(sounds("sixgemssound", f), 1);
+    h().frames(4);
+    EXPECT_EQ(live("newsixgobj"), 0);
+    // The tile it lay on, its two neighbours and the three above them.
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y) {
+            SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+            bool turned = x >= 3 && x <= 5 && y >= 4 && y <= 5;
+            if (turned) {
+                EXPECT_EQ(lv().name(x, y), "6");
+                EXPECT_EQ(lv().tile(x, y)->name, "6");
+                EXPECT_EQ(lv().tile(x, y)->get<engine::Image>()->sprite, "tiles/six");
+            } else {
+                EXPECT_EQ(lv().name(x, y), std::string(1, before[size_t(9 - y)][size_t(2 * x)]));
+            }
+        }
+    lv().pressCell(5, 5);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ss().newscore, 6 * 30);
+    EXPECT_EQ(gs().s, 6);
+    EXPECT_EQ(mismatchAtRest(), "");
+}
+
+TEST_F(Pieces, ARocketsSevenTurnsSixUnderAPiece) {
+    Board b = Board::withSparePair();
+    b(4, 4) = "7";
+    craft(b);
+    dropSixPiece(cellAt(4, 4));
+    h().frames(4);
+    EXPECT_EQ(lv().name(4, 4), "6");
+    EXPECT_EQ(lv().name(3, 5), "6");
+}
+
+}  // namespace
+}  // namespace boostertest

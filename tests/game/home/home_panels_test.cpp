@@ -1,0 +1,189 @@
+// The home screen's panels: settings with the home music, the exchange, and the about panel with
+// its pictures and how-to-play lines; each opened and used through its buttons.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/core/image.h"
+#include "engine/platform/store.h"
+#include "game/home/how_to_play.h"
+#include "tests/game/home/home_scene.h"
+
+namespace {
+
+using hometest::Home;
+using hometest::options;
+using hometest::text;
+
+engine::Sound* homeMusic(Home& t) { return t.h.find("fonmusichoume")->get<engine::Sound>(); }
+
+TEST(HomeSettings, TheMusicFollowsTheStoredSwitchAndTheSwitchesWork) {
+    {
+        Home t(options("EN", {}, {{"MUSIC", "OFF"}, {"SOUND", "OFF"}}));
+        t.load();
+        EXPECT_FALSE(homeMusic(t)->isPlaying());
+        EXPECT_FALSE(t.active("musicon"));
+        EXPECT_TRUE(t.active("musicoff"));
+        EXPECT_FALSE(t.active("soundon"));
+        EXPECT_TRUE(t.active("soundoff"));
+        t.h.press("settingbtn");
+        EXPECT_EQ(hometest::soundsPlayed(t.h, "clicksound"), 0);
+        ASSERT_TRUE(t.until([&] { return t.settings().value == 3; }));
+        t.h.press("musicbtn");
+        EXPECT_TRUE(homeMusic(t)->isPlaying());
+        EXPECT_EQ(homeMusic(t)->volume(), 0.5f);
+        EXPECT_EQ(t.h.store().getString("MUSIC"), "ON");
+        t.h.press("soundbtn");  // switched on: this very press clicks
+        EXPECT_EQ(hometest::soundsPlayed(t.h, "clicksound"), 1);
+        EXPECT_EQ(t.h.store().getString("SOUND"), "ON");
+    }
+    Home t;
+    t.load();
+    EXPECT_TRUE(homeMusic(t)->isPlaying());
+    EXPECT_EQ(text(t.h, "settingtext"), "SETTINGS");
+    EXPECT_EQ(text(t.h, "policytext"), "privacy policy");
+    t.h.press("settingbtn");
+    ASSERT_TRUE(t.until([&] { return t.settings().value == 3; }));
+    t.h.press("musicbtn");
+    EXPECT_EQ(t.h.store().getString("MUSIC"), "OFF");
+    t.h.frames(25);
+    EXPECT_FALSE(homeMusic(t)->isPlaying());
+    t.h.press("policybtn");
+    ASSERT_EQ(t.h.device().openedUrls().size(), 1u);
+    EXPECT_EQ(t.h.device().openedUrls()[0], t.h.runtime().settings().policyUrl);
+    t.h.press("settingclose");
+    ASSERT_TRUE(t.until([&] { return !t.settings().bb; }));
+    EXPECT_FALSE(t.active("black3"));
+}
+
+// While one panel is open its dimming image covers the other's button; the panels' own guards
+// refuse the opening too.
+TEST(HomeSettings, TheSettingsAndTheExchangeDoNotOpenOverEachOther) {
+    Home t;
+    t.load();
+    t.h.press("exchangebtn");
+    ASSERT_NE(t.exchange().aaa, 0);
+    t.h.pressObject(t.h.engine().findIncludingInactive("settingbtn"));  // lands on the dimming image
+    EXPECT_FALSE(t.settings().bb);
+    int clicks = hometest::soundsPlayed(t.h, "clicksound");
+    t.settings().Setting();
+    EXPECT_FALSE(t.settings().bb);
+    EXPECT_EQ(hometest::soundsPlayed(t.h, "clicksound"), clicks + 1);
+    ASSERT_TRUE(t.until([&] { return t.exchange().aaa == 4; }));
+    t.h.press("obmenclose");
+    ASSERT_TRUE(t.until([&] { return t.exchange().aaa == 0; }));
+
+    t.h.press("settingbtn");
+    ASSERT_TRUE(t.settings().bb);
+    clicks = hometest::soundsPlayed(t.h, "clicksound");
+    t.exchange().ObmenOnBtn();
+    EXPECT_EQ(t.exchange().aaa, 0);
+    EXPECT_EQ(hometest::soundsPlayed(t.h, "clicksound"), clicks + 1);
+}
+
+TEST(HomeExchange, CaptionsFollowTheBalanceAndAnExchangeBuysOneBooster) {
+    Home t(options("EN", {{"MONEY", 120}, {"quantity4", 2}}));
+    t.load();
+    const char* buttons[] = {"Text100", "Text200", "Text300", "Text400", "Text4002"};
+    EXPECT_EQ(text(t.h, "Text100caption"), "Exchange");
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(text(t.h, std::string(buttons[i]) + "caption"), "Not enough");
+    EXPECT_EQ(text(t.h, "Textads"), "See");
+    t.h.press("exchangebtn");
+    ASSERT_TRUE(t.until([&] { return t.exchange().aaa == 4; }));
+    EXPECT_NEAR(t.h.find("obmenimg1")->localScale().x, 0.9f, 1e-5);
+    t.h.press("Text100");
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 20);
+    EXPECT_EQ(text(t.h, "textmoney"), "20");
+    EXPECT_EQ(t.h.store().getInt("quantity4"), 3);
+    EXPECT_EQ(t.exchange().quantity_help[4], 3);
+    for (const char* b : buttons) EXPECT_EQ(text(t.h, std::string(b) + "caption"), "Not enough");
+    EXPECT_EQ(t.exchange().aaa, 4);
+    // A shortfall caption closes the panel and buys nothing.
+    t.h.press("Text400");
+    EXPECT_EQ(t.exchange().aaa, 5);
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 20);
+    EXPECT_EQ(t.h.store().getInt("quantity0"), 3);
+}
+
+TEST(HomeExchange, TheCaptionsInEveryLanguage) {
+    struct Case {
+        const char* lang;
+        const char* exchange;
+        const char* video;
+    } cases[] = {{"RU", "Обмен", "Смотреть"}, {"DE", "Austausch", "Aussehen"}, {"FR", "Échange", "Regardez"},
+                 {"EN", "Exchange", "See"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        Home t(options(c.lang, {{"MONEY", 400}}));
+        t.load();
+        EXPECT_EQ(text(t.h, "Text4002caption"), c.exchange);
+        EXPECT_EQ(text(t.h, "Textads"), c.video);
+        EXPECT_FALSE(text(t.h, "obmenglavtext").empty());
+    }
+}
+
+TEST(AboutPanel, ShowsTheRussianPictureOnlyForRussianAndHowToPlayInEveryLanguage) {
+    std::set<std::string> groupsTexts;
+    for (auto [lang, picture] : {std::pair{"RU", "about/about_ru"}, {"DE", "about/about_en"}, {"FR", "about/about_en"},
+                                 {"EN", "about/about_en"}}) {
+        SCOPED_TRACE(lang);
+        Home t(options(lang));
+        t.load();
+        EXPECT_EQ(leveltest::sprite(t.h.find("aboutpicture")), picture);
+        for (const game::HowToPlayLine& line : game::kHowToPlay) EXPECT_FALSE(text(t.h, line.label).empty()) << line.label;
+        groupsTexts.insert(text(t.h, "howgroups"));
+    }
+    EXPECT_EQ(groupsTexts.size(), 4u);
+}
+
+TEST(AboutPanel, GrowsStraightToItsSizeAndCloses) {
+    Home t;
+    t.load();
+    game::AboutScript& about = t.about();
+    const long long since = t.h.engine().frameCount();
+    about.AboutOff();  // closed: only the click
+    EXPECT_EQ(about.value, 6);
+    EXPECT_EQ(hometest::soundsPlayed(t.h, "clicksound", since), 1);
+    t.h.press("aboutbtn");
+    ASSERT_TRUE(t.until([&] { return about.value == 3; }));
+    EXPECT_FLOAT_EQ(about.scaleX, 1.0000001f);
+    EXPECT_NEAR(hometest::opacity(t.h.find("black4")), 0.5f, 1e-5);
+    t.h.press("aboutclose");
+    ASSERT_TRUE(t.until([&] { return !about.aboutbool; }));
+    EXPECT_EQ(about.value, 6);
+    EXPECT_FALSE(t.active("black4"));
+}
+
+// The about panel's content scrolls by dragging and glides on after the finger lifts.
+TEST(AboutPanel, TheContentScrollsByDraggingAndGlides) {
+    Home t;
+    t.load();
+    t.h.press("aboutbtn");
+    ASSERT_TRUE(t.until([&] { return t.about().value == 3; }));
+    auto& scroll = t.get<game::Scroll>();
+    engine::Object* content = t.h.find("aboutcontent");
+    engine::Object* thumb = t.h.find("aboutthumb");
+    EXPECT_GT(scroll.CaculateDeltaSize(), 600.0f);
+    EXPECT_FLOAT_EQ(scroll.verticalNormalizedPosition(), 1.0f);
+    const float thumbTop = thumb->localPosition().y;
+    t.h.down(0, 0);
+    t.h.move(0, 1);
+    t.h.move(0, 2);
+    EXPECT_NEAR(content->localPosition().y, 200, 1e-3);
+    t.h.up(0, 3);
+    const float released = content->localPosition().y;
+    EXPECT_GT(released, 300.0f);  // the release step and the first glide step
+    t.h.frames(30);
+    EXPECT_GT(content->localPosition().y, released);
+    EXPECT_EQ(scroll.velocity, 0.0f);
+    EXPECT_LT(thumb->localPosition().y, thumbTop);
+    // Dragging down past the top stops at the top.
+    t.h.down(0, 0);
+    t.h.move(0, -5);
+    t.h.up(0, -6);
+    t.h.frames(30);
+    EXPECT_EQ(content->localPosition().y, 0.0f);
+    EXPECT_FLOAT_EQ(thumb->localPosition().y, thumbTop);
+}
+
+}  // namespace

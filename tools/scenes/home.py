@@ -1,0 +1,187 @@
+"""The home scene "Houmegame": the level button, best score, coins, the daily chest with its badge
+and clock, sharing, and the settings, exchange, about and exit panels. Each pop-up panel sits in a
+layer of its own (scaled to canvas units) behind which its dimming image covers the screen."""
+from kit import *  # noqa: F401,F403
+from flow import background, gem_row, title
+
+HOME = "houme.HoumeGameScript"
+SETTINGS = "settingimg.SettingScript"
+EXCHANGE = "obmenimg1.ObmenHoumeScript"
+ABOUT = "aboutimg.AboutScript"
+
+
+def dim(name):
+    return obj(name, comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0])])
+
+
+def round_button(name, pos, icon, target, size=110, icon_size=64, children=()):
+    return obj(name, pos, [image("ui/round_button", size, size), button(target)],
+               [obj(name + "icon", (0, 2, 0), [image(icon, icon_size, icon_size, ray=False)])] + list(children))
+
+
+def chip(name, pos, icon, text_name, w=250):
+    return obj(name, pos, [image("ui/chip", w, 78, ray=False)], [
+        obj(name + "icon", (-w / 2 + 40, 0, 0), [image(icon, 58, 58, ray=False)]),
+        obj(text_name, (22, 2, 0), [label("0", 38, w - 90, 66)]),
+    ])
+
+
+# ---------------------------------------------------------------- the screen
+screen = obj("homeroot", scale=0.01, children=[
+    chip("moneychip", (-190, 565, 0), "ui/coin_icon", "textmoney"),
+    round_button("moneyplus", (-38, 565, 0), "ui/icon_plus", EXCHANGE + ".ObmenOnBtn", size=70, icon_size=42),
+    chip("recordchip", (205, 565, 0), "ui/star", "textrecord"),
+    title("hometitle", 420, size=92),
+    gem_row("homegems", 280, size=80, pitch=100),
+    # The daily chest: its badge and clock share one place under it.
+    obj("Bonushoumebtn", (0, 60, 0), [image("home/chest", 230, 203), button(HOME + ".BonusActivity")]),
+    # The clock label carries its chip, so both hide together when the chest opens.
+    obj("clocktext", (0, -85, 0), [image("ui/chip", 270, 70, ray=False), label("23 : 59 : 59", 34, 250, 60)]),
+    obj("openbonusimg", (0, -85, 0), [image("home/badge", 200, 70, ray=False)], [
+        obj("opentext", (0, 2, 0), [label("OPEN", 32, 180, 56, outline=True)]),
+    ]),
+    # Room for the longest text, "Уровень: 375", on one line.
+    obj("levelbtn", (0, -270, 0), [image("ui/button_green", 440, 140), button(HOME + ".ButtonLevel"),
+                                    behaviour("LevelBtnScript")], [
+        obj("levelplay", (-168, 4, 0), [image("ui/icon_next", 60, 60, ray=False)]),
+        obj("textlevel", (28, 6, 0), [label("Level: 1", 38, 340, 100, outline=True)]),
+    ]),
+    round_button("settingbtn", (-240, -480, 0), "ui/icon_settings", SETTINGS + ".Setting"),
+    round_button("sharebtn", (-80, -480, 0), "ui/icon_share", HOME + ".ShareBtn"),
+    round_button("aboutbtn", (80, -480, 0), "ui/icon_info", ABOUT + ".AboutOn"),
+    round_button("exchangebtn", (240, -480, 0), "ui/coin_icon", EXCHANGE + ".ObmenOnBtn"),
+])
+
+# ---------------------------------------------------------------- settings
+settings_layer = obj("settinglayer", scale=0.01, children=[
+    dim("black3"),
+    obj("settingimg", (0, 30, 0), scale=[0, 0, 1], comps=[
+        image("panels/settings", 560, 620),
+        behaviour("SettingScript", clicksound="clicksound"),
+    ], children=[
+        obj("settingtext", (0, 256, 0), [label("SETTINGS", 36, 420, 70, outline=True)]),
+        round_button("settingclose", (236, 262, 0), "ui/icon_close", SETTINGS + ".House", size=76, icon_size=44),
+        obj("musicbtn", (-110, 60, 0), [image("ui/round_button", 150, 150), button(SETTINGS + ".Music")], [
+            obj("musicon", (0, 3, 0), [image("ui/icon_music_on", 90, 90, ray=False)]),
+            obj("musicoff", (0, 3, 0), [image("ui/icon_music_off", 90, 90, ray=False)]),
+        ]),
+        obj("soundbtn", (110, 60, 0), [image("ui/round_button", 150, 150), button(SETTINGS + ".Sound")], [
+            obj("soundon", (0, 3, 0), [image("ui/icon_sound_on", 90, 90, ray=False)]),
+            obj("soundoff", (0, 3, 0), [image("ui/icon_sound_off", 90, 90, ray=False)]),
+        ]),
+        text_button("policybtn", "ui/button_blue", "policytext", "privacy policy", (0, -150, 0), HOME + ".ReadPolicy",
+                    w=460, h=92, font=28),
+    ]),
+])
+
+# ---------------------------------------------------------------- exchange
+PRICES = [("Text100", 100, "boosters/hammer"), ("Text200", 200, "boosters/sixgems"),
+          ("Text300", 300, "boosters/gemchoice"), ("Text400", 400, "boosters/rocket_right"),
+          ("Text4002", 400, "boosters/rocket_up")]
+
+
+def price_row(i, name, price, icon):
+    y = 250 - i * 118
+    w, h = (88, 45) if icon == "boosters/rocket_right" else (45, 88) if icon == "boosters/rocket_up" else (88, 88)
+    return obj(f"pricerow{i}", (0, y, 0), children=[
+        obj(f"priceicon{i}", (-200, 0, 0), [image("boosters/icon_bg", 104, 104, ray=False)], [
+            obj(f"priceboost{i}", (0, 0, 0), [image(icon, w, h, ray=False)]),
+        ]),
+        obj(f"pricecoin{i}", (-90, 0, 0), [image("ui/coin_icon", 46, 46, ray=False)]),
+        obj(f"pricetext{i}", (-20, 2, 0), [label(str(price), 36, 100, 60, color=CREAM_TEXT)]),
+        text_button(name, "ui/button_green", f"{name}caption", "Exchange", (150, 0, 0), f"{EXCHANGE}.{name}",
+                    w=220, h=84, font=28),
+    ])
+
+
+exchange_layer = obj("obmenlayer", scale=0.01, children=[
+    dim("black2"),
+    obj("obmenimg1", (0, 0, 0), scale=[0, 0, 1], comps=[
+        image("panels/exchange", 600, 900),
+        behaviour("ObmenHoumeScript", clicksound="clicksound"),
+    ], children=[
+        obj("obmenglavtext", (14, 386, 0), [label("", 28, 400, 80, outline=True)]),
+        round_button("obmenclose", (258, 392, 0), "ui/icon_close", EXCHANGE + ".ObmenOffBtn", size=76, icon_size=44),
+    ] + [price_row(i, *p) for i, p in enumerate(PRICES)] + [
+        obj("videobtn", (0, -350, 0), [image("ui/button_orange", 330, 96)], [
+            obj("videoicon", (-115, 2, 0), [image("ui/icon_video", 60, 60, ray=False)]),
+            obj("Textads", (30, 4, 0), [label("See", 32, 220, 80, outline=True)]),
+        ]),
+    ]),
+])
+
+# ---------------------------------------------------------------- about
+# The about picture and the how-to-play lines scroll inside a masked viewport.
+HOW = [("howgoal", "tiles/kind1"), ("howgroups", "tiles/kind2"), ("howcolumns", "tiles/kind3"),
+       ("howrocketrow", "boosters/rocket_right"), ("howrocketcolumn", "boosters/rocket_up"),
+       ("howsix", "boosters/sixgems"), ("howchoice", "boosters/gemchoice"), ("howhammer", "boosters/hammer"),
+       ("howcoins", "ui/coin_icon")]
+VIEW_W, VIEW_H = 580, 948
+HOW_TOP = -640
+HOW_PITCH = 150
+CONTENT_H = -HOW_TOP + len(HOW) * HOW_PITCH + 10
+
+
+def how_entry(i, name, icon):
+    y = HOW_TOP - 70 - i * HOW_PITCH
+    w, h = (76, 39) if icon == "boosters/rocket_right" else (39, 76) if icon == "boosters/rocket_up" else (76, 76)
+    return obj(name + "row", (0, y, 0), children=[
+        obj(name + "icon", (-232, 0, 0), [image("boosters/icon_bg", 96, 96, ray=False)], [
+            obj(name + "pic", (0, 0, 0), [image(icon, w, h, ray=False)]),
+        ]),
+        obj(name, (50, 0, 0), [label("", 24, 440, 140, color=CREAM_TEXT, bold=False, align="left")]),
+    ])
+
+
+content = obj("aboutcontent", comps=[image("", VIEW_W, CONTENT_H, ray=False, pivot=[0.5, 1])], children=[
+    obj("aboutpicture", (0, -290, 0), [image("about/about_en", 560, 560, ray=False)]),
+    obj("howtitle", (0, HOW_TOP + 24, 0), [label("", 40, 540, 64, color=CREAM_TEXT)]),
+] + [how_entry(i, n, ic) for i, (n, ic) in enumerate(HOW)])
+
+about_layer = obj("aboutlayer", scale=0.01, children=[
+    dim("black4"),
+    obj("aboutimg", (0, -20, 0), scale=[0, 0, 1], comps=[
+        image("panels/about", 640, 1120),
+        behaviour("AboutScript", clicksound="clicksound", aboutru="about/about_ru", abouten="about/about_en",
+                  picture="aboutpicture"),
+    ], children=[
+        title("abouttitle", 502, size=50),
+        obj("aboutscroll", (-8, 448, 0), [
+            {"type": "Image", "sprite": "", "size": [VIEW_W, VIEW_H], "pivot": [0.5, 1], "clipChildren": True},
+            behaviour("Scroll", viewport="aboutscroll", content="aboutcontent",
+                      onScroll=["aboutthumb.ScrollBarScript.OnScroll"]),
+        ], [content]),
+        obj("abouttrack", (296, -26, 0), [image("ui/scroll_track", 14, 920, ray=False)]),
+        obj("aboutthumb", (296, 390, 0), [image("ui/scroll_thumb", 14, 110, ray=False),
+                                          behaviour("ScrollBarScript", scroll="aboutscroll", top=390, bottom=-442)]),
+        round_button("aboutclose", (272, 506, 0), "ui/icon_close", ABOUT + ".AboutOff", size=76, icon_size=44),
+    ]),
+])
+
+# ---------------------------------------------------------------- exit question
+# It rests off the left edge and slides in to the middle; 460 wide, so at x -6 it is out of sight.
+exit_dim = obj("black5", scale=0.01, comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0])])
+exit_panel = obj("gameendimg", (-6.4, 0, 0), scale=0.01, comps=[image("panels/pause", 460, 380)], children=[
+    title("exittitle", 138, size=40),
+    obj("voprostext", (0, 10, 0), [label("", 28, 400, 120, color=CREAM_TEXT)]),
+    text_button("exitbtn", "ui/button_red", "exittext", "EXIT", (-100, -124, 0), HOME + ".Exitbtn", w=200, h=84, font=26),
+    obj("houmebtn", (100, -124, 0), [image("ui/button_green", 200, 84), button(HOME + ".Houmebtn")], [
+        obj("houmebtnicon", (0, 4, 0), [image("ui/icon_next", 56, 56, ray=False)]),
+    ]),
+])
+
+controllers = [
+    obj("houme", comps=[behaviour("HoumeGameScript")]),
+    # Both live on across scene loads; a later visit uses the ones already alive.
+    obj("clicksound", comps=[sound("clicksound", 0.9)], keep=True),
+    obj("fonmusichoume", comps=[sound("fonmusichoume", 0.5, loop=True)], keep=True),
+]
+
+
+def build():
+    write_scene("Houmegame", [background(), screen, settings_layer, exchange_layer, about_layer, exit_dim, exit_panel]
+                + controllers)
+
+
+if __name__ == "__main__":
+    build()
