@@ -26,7 +26,11 @@ public:
         : gs(findBehaviour(e, "GameScript")),
           ps(findBehaviour(e, "PanelScript")),
           ss(findBehaviour(e, "ScoreScript")),
-          ls(findBehaviour(e, "LevelsScript")) {
+          ls(findBehaviour(e, "LevelsScript")),
+          cs(findBehaviour(e, "ChoiceScript")),
+          rocket(findBehaviour(e, "RocketScript")),
+          rocket2(findBehaviour(e, "Rocket2Script")),
+          hammer(findBehaviour(e, "Hammer4Script")) {
         cells = gs.objectGrid("gemstile");
         tiles = gs.objectGrid("gemstile2");
     }
@@ -70,7 +74,17 @@ public:
         return true;
     }
 
-    FieldProbe gs, ps, ss, ls;
+    // No booster is armed, flying, carried, swinging or open.
+    bool boostersIdle(Engine& e) const {
+        if (cs.flag("abool") || cs.number("a") != 0 || cs.number("b") != 0 || cs.flag("roketbool") || cs.flag("roketbool2"))
+            return false;
+        if (rocket.flag("t") || rocket2.flag("t2") || hammer.flag("sbool") || hammer.flag("time")) return false;
+        for (const char* piece : {"newsixgobj", "ng0", "ng1", "ng2", "ng3", "ng4"})
+            if (e.find(piece)) return false;
+        return true;
+    }
+
+    FieldProbe gs, ps, ss, ls, cs, rocket, rocket2, hammer;
     Grid<Object*>* cells = nullptr;
     Grid<Object*>* tiles = nullptr;
 
@@ -88,6 +102,127 @@ private:
     }
 };
 
+// ---- the boosters, each used once through the pointer as a player would ----
+
+const char* const kBoosterNames[5] = {"row rocket", "column rocket", "six-gem piece", "gem choice", "hammer"};
+const char* const kBoosterIcons[5] = {"rocketleftimg", "rocketimg", "sixgemsimg", "gemsimg", "hammerimg"};
+
+Vec2 cellPoint(const LevelView& v, bot::Cell c) { return pressPoint(*(*v.cells)(c.x, c.y)); }
+
+// A press that carries something from `from` to `to` (a drag in a few steps).
+void carry(Runtime& rt, Vec2 from, Vec2 to) {
+    Engine& e = rt.engine();
+    queuePointer(e, PointerInput::Type::Down, from);
+    rt.step();
+    for (int i = 1; i <= 3; ++i) {
+        queuePointer(e, PointerInput::Type::Move, from + (to - from) * (float(i) / 3));
+        rt.step();
+    }
+    queuePointer(e, PointerInput::Type::Up, to);
+    rt.step();
+}
+
+// Where each booster goes: rockets along the fullest column and the bottom row, the six-gem
+// piece and the hammer on a tile with no partner (the six-gem piece covers its neighbours too),
+// the gem choice where one new kind joins the largest group.
+struct BoosterAim {
+    bot::Cell cell;
+    int kind = 0;  // the gem choice's kind
+};
+
+BoosterAim aim(int booster, const bot::Board& b) {
+    BoosterAim a;
+    auto lone = [&](bot::Cell c) {
+        int k = b.at(c.x, c.y);
+        const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
+        for (int d = 0; d < 4; ++d) {
+            int nx = c.x + dx[d], ny = c.y + dy[d];
+            if (nx >= 0 && nx < bot::kColumns && ny >= 0 && ny < bot::kRows && b.at(nx, ny) == k) return false;
+        }
+        return k != 0;
+    };
+    switch (booster) {
+        case 0: {  // the row rocket: a press on a lone tile or an empty cell of row 0 starts no group
+            a.cell = {bot::kColumns - 1, 0};
+            for (int x = 0; x < bot::kColumns; ++x)
+                if (!b.at(x, 0) || lone({x, 0})) a.cell = {x, 0};
+            break;
+        }
+        case 1: {  // the column rocket: the column with the most tiles
+            int best = -1;
+            for (int x = 0; x < bot::kColumns; ++x) {
+                int n = 0;
+                for (int y = 0; y < bot::kRows; ++y) n += b.at(x, y) != 0;
+                if (n > best) best = n, a.cell = {x, 0};
+            }
+            break;
+        }
+        case 2:
+        case 4: {  // a lone tile, as high and as central as may be (the piece must stay on the board)
+            a.cell = {bot::kColumns / 2, 1};
+            int best = -1000;
+            for (int x = 1; x < bot::kColumns - 1; ++x)
+                for (int y = 1; y < bot::kRows - 1; ++y)
+                    if (lone({x, y})) {
+                        int score = y * 2 - std::abs(x - bot::kColumns / 2);
+                        if (score > best) best = score, a.cell = {x, y};
+                    }
+            break;
+        }
+        case 3: {  // the kind that joins the largest group
+            size_t best = 0;
+            a.cell = {bot::kColumns / 2, 0};
+            a.kind = 1;
+            for (int x = 0; x < bot::kColumns; ++x)
+                for (int y = 0; y < bot::kRows; ++y) {
+                    if (!b.at(x, y)) continue;
+                    for (int k = 1; k <= 5; ++k) {
+                        if (k == b.at(x, y)) continue;
+                        bot::Board t = b;
+                        t.set(x, y, k);
+                        size_t n = bot::markedBy(t, {x, y}, 12).size();
+                        if (n > best) best = n, a.cell = {x, y}, a.kind = k;
+                    }
+                }
+            break;
+        }
+    }
+    return a;
+}
+
+// Uses booster i once (its stock falls when the booster has done its work); false when its icon
+// is missing.
+bool useBooster(int i, Runtime& rt, const LevelView& v, const bot::Board& board) {
+    Engine& e = rt.engine();
+    Object* icon = topmostNamed(e, kBoosterIcons[i]);
+    if (!icon) return false;
+    const Vec2 at = pressPoint(*icon);
+    const BoosterAim a = aim(i, board);
+    const Vec2 cell = cellPoint(v, a.cell);
+    switch (i) {
+        case 0:
+        case 1:  // armed from the icon, launched by a press on a cell of its row or column
+            clickAt(rt, at);
+            clickAt(rt, cell);
+            break;
+        case 2:  // carried onto the board: the piece rides one unit above the finger
+            carry(rt, at, cell - Vec2{0, 1});
+            break;
+        case 3: {  // the panel opens; a token of the chosen kind is carried from its button
+            clickAt(rt, at);
+            for (int f = 0; f < 20 && v.cs.number("b") != 2; ++f) rt.step();
+            Object* button = topmostNamed(e, "g" + std::to_string(a.kind - 1));
+            if (!button) return false;
+            carry(rt, pressPoint(*button), cell - Vec2{0, 1});
+            break;
+        }
+        case 4:  // picked up and let go: the blow falls 0.58 left of and 0.09 below the finger
+            carry(rt, at, cell + Vec2{0.58f, 0.09f});
+            break;
+    }
+    return true;
+}
+
 nlohmann::json toJson(const BotLevelResult& r, bool boostersAsked) {
     nlohmann::json j{{"level", r.level},
                      {"target", r.target},
@@ -100,9 +235,12 @@ nlohmann::json toJson(const BotLevelResult& r, bool boostersAsked) {
                      {"searchScore", r.searchScore},
                      {"searchReaches", r.searchReaches},
                      {"replans", r.replans},
-                     // Booster use is not built into the bot yet: the boosters themselves are
-                     // still being written.
-                     {"boosters", boostersAsked ? "not available" : "not asked"}};
+                     {"boosters", "not asked"}};
+    if (boostersAsked) {
+        nlohmann::json missed = nlohmann::json::array();
+        for (const std::string& m : r.boostersMissed) missed.push_back(m);
+        j["boosters"] = {{"used", r.boostersUsed}, {"missed", missed}};
+    }
     if (!r.why.empty()) j["why"] = r.why;
     return j;
 }
@@ -145,6 +283,7 @@ BotLevelResult playLevel(int level, const BotOptions& options) {
     bot::Board expected;
     bool planned = false;
     long long idleSince = -1;  // frame since which the board has had no pair
+    int nextBooster = 0;
     auto leftLevel = [&] { return e.sceneName() != "Game" || e.sceneLoadFrame() != loadFrame; };
 
     while (e.frameCount() - loadFrame < maxFrames) {
@@ -177,6 +316,23 @@ BotLevelResult playLevel(int level, const BotOptions& options) {
             continue;
         }
         idleSince = -1;
+        if (options.boosters && nextBooster < 5) {
+            // Each booster once, the board settled before each one.
+            if (!v.boostersIdle(e)) {
+                rt.step();
+                continue;
+            }
+            const int i = nextBooster++;
+            const std::string key = "quantity" + std::to_string(i);
+            const int before = rt.store().getInt(key);
+            bool tried = before >= 1 && useBooster(i, rt, v, board);
+            for (int f = 0; f < 600 && !v.boostersIdle(e); ++f) rt.step();
+            if (tried && rt.store().getInt(key) == before - 1)
+                ++r.boostersUsed;
+            else
+                r.boostersMissed.push_back(kBoosterNames[i]);
+            continue;
+        }
         if (!planned || next >= plan.moves.size() || !(board == expected)) {
             plan = bot::search(board, r.score, r.target, passes);
             next = 0;
@@ -227,8 +383,7 @@ int runBot(const BotOptions& options, std::ostream& out, std::ostream& err) {
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     err << "bot: levels " << options.first << "-" << options.last << ": " << passed << " of " << played << " passed in "
-        << std::round(wall * 10) / 10 << " s" << (options.boosters ? " (boosters: not available in this build)" : "")
-        << "\n";
+        << std::round(wall * 10) / 10 << " s" << (options.boosters ? ", each booster used once a level" : "") << "\n";
     if (file.is_open() && !file.flush()) {
         err << "quellivox: cannot write the bot's report to " << options.report << "\n";
         return 2;

@@ -10,8 +10,12 @@
 // model foresaw. It plays on to the level-passed panel or to the level-failed panel and writes one
 // JSON line a level: level, target, score, presses, outcome ("passed", "failed" or "stuck"),
 // frames, wallSeconds, walls, searchScore (what the first search promised), replans, boosters.
+// With --boosters it first uses each of the five boosters once, through the pointer (icons, the
+// gem choice panel, drags onto the board), waiting for the board to settle after each; the report
+// then says how many took and which did not.
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/platform/runtime.h"
 
@@ -37,6 +41,8 @@ struct BotLevelResult {
     int searchScore = 0;
     bool searchReaches = false;
     int replans = 0;
+    int boostersUsed = 0;                    // with --boosters: how many took (their stock fell)
+    std::vector<std::string> boostersMissed;  // and which did not
 };
 
 BotLevelResult playLevel(int level, const BotOptions& options);

@@ -58,8 +58,17 @@ def summary(rows, wall=None):
     out.append("bot time a level: mean %.2f s, max %.2f s, %.1f s in all" % (sum(secs) / n, max(secs), sum(secs)))
     replans = sum(r.get("replans", 0) for r in rows)
     out.append("plans searched again because the board differed from the model: %d" % replans)
-    boosters = sorted({str(r.get("boosters")) for r in rows})
-    out.append("boosters: %s" % ", ".join(boosters))
+    asked = [r["boosters"] for r in rows if isinstance(r.get("boosters"), dict)]
+    if asked:
+        missed = {}
+        for b in asked:
+            for name in b.get("missed", []):
+                missed[name] = missed.get(name, 0) + 1
+        out.append("boosters: all five used in %d of %d levels%s" % (
+            sum(1 for b in asked if b.get("used") == 5), len(asked),
+            "; missed: " + ", ".join("%s %d times" % kv for kv in sorted(missed.items())) if missed else ""))
+    else:
+        out.append("boosters: not used")
     if wall is not None:
         out.append("wall time of the whole run: %s s" % wall)
     return "\n".join(out)

@@ -21,7 +21,7 @@ import time
 
 SKIP = 77
 HALF_W, HALF_H = 3.6, 6.4  # the world units the camera shows, centred on the origin
-LEVEL_BUTTON = "levelbutton"  # the home screen's button into the next level
+LEVEL_BUTTON = "levelbtn"  # the home screen's button into the next level
 DEADLINE = 55.0  # seconds for the whole test
 
 
@@ -92,8 +92,8 @@ class Run:
                     "SDL_RENDER_DRIVER": "software"})
         env.pop("WAYLAND_DISPLAY", None)
         self.log = open(self.path("game.log"), "w")
-        self.game = subprocess.Popen([self.binary, "--script", script, "--data-dir", data, "--lang", "EN",
-                                      "--scene", "Houmegame"], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.game = subprocess.Popen([self.binary, "--script", script, "--data-dir", data, "--lang", "EN"], env=env,
+                                     stdout=self.log, stderr=subprocess.STDOUT)
 
     def xdo(self, *args):
         env = dict(os.environ, DISPLAY=self.display)
@@ -270,9 +270,19 @@ def main():
     try:
         run.start_xvfb()
         run.start_game()
-        d = run.until("the home screen", lambda d: d["scene"] == "Houmegame" and named(d, LEVEL_BUTTON), 15)
+        d = run.until("the home screen", lambda d: d["scene"] == "Houmegame" and named(d, LEVEL_BUTTON), 20)
         wid, w, h = run.window()
         print("window %s: %d x %d" % (wid, w, h))
+
+        # The back key on the home screen slides the exit question in; its stay button sends it away.
+        run.xdo("windowfocus", "--sync", wid)
+        run.xdo("key", "Escape")
+        home = lambda d: behaviour(d, "HoumeGameScript") or {}
+        d = run.until("the exit question", lambda d: home(d).get("endvalue") == 2, 8)
+        sx, sy = named(d, "houmebtn")["position"][:2]
+        run.click_world(wid, w, h, sx, sy)
+        d = run.until("the exit question to go", lambda d: home(d).get("endvalue") == 5 and not home(d).get("endbool"), 8)
+        print("back key: the exit question came and went with a click on its stay button")
 
         # Into a level through the home screen's button.
         bx, by = named(d, LEVEL_BUTTON)["position"][:2]

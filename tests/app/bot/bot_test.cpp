@@ -125,4 +125,15 @@ TEST(Bot, PlaysALevelThroughThePointerAsTheModelForesaw) {
     }
 }
 
+// With --boosters each of the five boosters is used once, through the pointer, before the search
+// plays on from whatever board they leave.
+TEST(Bot, UsesEachBoosterOnceWhenAsked) {
+    app::BotOptions o;
+    o.boosters = true;
+    app::BotLevelResult r = app::playLevel(2, o);
+    EXPECT_EQ(r.outcome, "passed") << r.why;
+    EXPECT_EQ(r.boostersUsed, 5);
+    EXPECT_TRUE(r.boostersMissed.empty()) << r.boostersMissed.front();
+}
+
 }  // namespace
