@@ -417,9 +417,11 @@ int runSoak(const SoakOptions& options, std::ostream& out, std::ostream& err) {
     std::snprintf(g_crash.path, sizeof g_crash.path, "%s", path.c_str());
     g_crash.seed = o.seed;
     g_crash.script = script;
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, onFatalSignal);
 #if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers catch the fatal signals themselves, report, and then call this.
     __sanitizer_set_death_callback(noteCrash);
+#else
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, onFatalSignal);
 #endif
 
     std::string header[] = {
