@@ -163,8 +163,9 @@ bool onScreen(Vec2 p) { return std::fabs(p.x) < 3.6f && std::fabs(p.y) < 6.4f; }
 
 class Soak {
 public:
-    Soak(const SoakOptions& o, Runtime& rt, std::FILE* script, const std::string& path)
-        : o_(o), rt_(rt), e_(rt.engine()), driver_(rt), checks_(rt), rng_(o.seed), script_(script), path_(path) {
+    // `firstLine`: the script's lines before the first event (its header).
+    Soak(const SoakOptions& o, Runtime& rt, std::FILE* script, int firstLine)
+        : o_(o), rt_(rt), e_(rt.engine()), driver_(rt), checks_(rt), rng_(o.seed), script_(script), line_(firstLine) {
         driver_.setAfterFrame([this] {
             if (!failure_.empty()) return;
             failure_ = checks_.afterFrame();
@@ -200,10 +201,6 @@ public:
         return "";
     }
 
-    int headerLines(int n) {
-        line_ = n;
-        return n;
-    }
     long long frames() const { return driver_.framesRun(); }
     const std::map<std::string, long long>& scenes() const { return scenesSeen_; }
     int restarts() const { return restarts_; }
@@ -373,7 +370,6 @@ private:
     SoakChecks checks_;
     std::mt19937_64 rng_;
     std::FILE* script_;
-    std::string path_;
     std::vector<std::string> lines_;
     int line_ = 0;
     std::string failure_;
@@ -443,8 +439,7 @@ int runSoak(const SoakOptions& options, std::ostream& out, std::ostream& err) {
         Runtime rt(o.runtime);
         rt.engine().setLogSink([](const std::string&) {});
         rt.loadScene(rt.startScene());
-        Soak soak(o, rt, script, path);
-        soak.headerLines(int(std::size(header)));
+        Soak soak(o, rt, script, int(std::size(header)));
         failure = soak.run(reached);
         frames = soak.frames() + 1;
         restarts = soak.restarts();

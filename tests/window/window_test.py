@@ -22,7 +22,10 @@ import time
 SKIP = 77
 HALF_W, HALF_H = 3.6, 6.4  # the world units the camera shows, centred on the origin
 LEVEL_BUTTON = "levelbtn"  # the home screen's button into the next level
-DEADLINE = 55.0  # seconds for the whole test
+# Waits are counted in the game's frames (its panels move a fixed step a frame), so a slow
+# machine or a sanitizer build only takes longer; the whole test gives up after DEADLINE seconds
+# (about 20 s are usual).
+DEADLINE = 150.0
 
 
 def skip(why):
@@ -135,15 +138,17 @@ class Run:
         with open(target) as f:
             return json.load(f)
 
-    def until(self, what, cond, seconds=20):
-        deadline = time.monotonic() + seconds
+    def until(self, what, cond, frames):
+        """Dumps until cond holds; fails once the game has run `frames` frames without it."""
+        first = None
         while True:
             d = self.dump()
             if cond(d):
                 return d
-            if time.monotonic() > deadline:
-                fail("waited %d s for %s; the game is in scene %s" % (seconds, what, d.get("scene")))
-            time.sleep(0.2)
+            first = d["frame"] if first is None else first
+            if d["frame"] - first > frames:
+                fail("waited %d frames for %s; the game is in scene %s" % (frames, what, d.get("scene")))
+            time.sleep(0.25)
 
     def window(self):
         out = self.xdo("search", "--sync", "--name", "Quellivox").split()
@@ -248,14 +253,14 @@ def score(d):
 
 
 def press_group(run, wid, w, h, what):
-    d = run.until("the board to settle", lambda d: settled(d), 15)
+    d = run.until("the board to settle", lambda d: settled(d), 900)
     (x, y), n = group_to_press(d)
     before = score(d)
     wx, wy = cell_world(d, x, y)
     px, py = run.click_world(wid, w, h, wx, wy)
     d = run.until("the group at cell (%d, %d) to score (%s, clicked at pixel %d, %d)" % (x, y, what, px, py),
-                  lambda d: score(d) != before, 5)
-    d = run.until("the board to settle", settled, 15)
+                  lambda d: score(d) != before, 300)
+    d = run.until("the board to settle", settled, 900)
     got = score(d) - before
     if got != points(n):
         fail("%s: the click at pixel (%d, %d) over cell (%d, %d) scored %d, not the %d of its group of %d" % (
@@ -270,7 +275,7 @@ def main():
     try:
         run.start_xvfb()
         run.start_game()
-        d = run.until("the home screen", lambda d: d["scene"] == "Houmegame" and named(d, LEVEL_BUTTON), 20)
+        d = run.until("the home screen", lambda d: d["scene"] == "Houmegame" and named(d, LEVEL_BUTTON), 900)
         wid, w, h = run.window()
         print("window %s: %d x %d" % (wid, w, h))
 
@@ -278,26 +283,27 @@ def main():
         run.xdo("windowfocus", "--sync", wid)
         run.xdo("key", "Escape")
         home = lambda d: behaviour(d, "HoumeGameScript") or {}
-        d = run.until("the exit question", lambda d: home(d).get("endvalue") == 2, 8)
+        d = run.until("the exit question", lambda d: home(d).get("endvalue") == 2, 300)
         sx, sy = named(d, "houmebtn")["position"][:2]
         run.click_world(wid, w, h, sx, sy)
-        d = run.until("the exit question to go", lambda d: home(d).get("endvalue") == 5 and not home(d).get("endbool"), 8)
+        d = run.until("the exit question to go", lambda d: home(d).get("endvalue") == 5 and not home(d).get("endbool"), 300)
         print("back key: the exit question came and went with a click on its stay button")
 
         # Into a level through the home screen's button.
         bx, by = named(d, LEVEL_BUTTON)["position"][:2]
         run.click_world(wid, w, h, bx, by)
-        d = run.until("the level to open for play", play_open, 25)
+        d = run.until("the level to open for play", play_open, 1500)
         print("level open at frame %d" % d["frame"])
 
         # A group press on the board.
         press_group(run, wid, w, h, "portrait")
 
         # The back key, through the window system.
+        since = run.dump()["frame"]
         run.xdo("windowfocus", "--sync", wid)
         run.xdo("key", "Escape")
-        d = run.until("the back key to arrive", lambda d: any(e["kind"] == "key" and e["detail"] == "back"
-                                                              for e in d["events"]), 5)
+        d = run.until("the back key to arrive", lambda d: any(
+            e["kind"] == "key" and e["detail"] == "back" and e["frame"] >= since for e in d["events"]), 120)
         print("back key arrived in scene %s" % d["scene"])
 
         # Landscape: the picture is letterboxed; a click must still land on what it shows.
@@ -312,7 +318,7 @@ def main():
         if hint:
             hx, hy = hint["position"][:2]
             run.click_world(wid, w, h, hx, hy)
-            run.until("the hint to be dismissed", lambda d: d["store"].get("MESSENG") == "NO", 5)
+            run.until("the hint to be dismissed", lambda d: d["store"].get("MESSENG") == "NO", 300)
             print("hint bubble dismissed by a click in landscape")
         print("PASSED in %.1f s" % (time.monotonic() - run.started))
     finally:
