@@ -177,6 +177,16 @@ public:
     std::string run(long long& eventReached) {
         lastScene_ = e_.sceneName();
         sceneFrame_ = e_.sceneLoadFrame();
+        // A purse to start with, so that the exchanges have coins to spend from the first scene on.
+        std::string purse = "store-int MONEY " + std::to_string(rand(0, 3000));
+        std::fprintf(script_, "# coins to start with\n%s\n", purse.c_str());
+        std::fflush(script_);
+        line_ += 2;
+        try {
+            driver_.runLine(purse, line_);
+        } catch (const ScriptError& ex) {
+            return std::string("the game failed: ") + ex.what();
+        }
         for (long long ev = 1; ev <= o_.events; ++ev) {
             eventReached = ev;
             g_crash.event = ev;

@@ -3,7 +3,8 @@
 //
 //   quellivox --headless --soak EVENTS [--seed N] [--repro FILE]
 //
-// From the first scene on it sends EVENTS random events: presses on the visible buttons (any
+// From the first scene on, with a random purse of 0 to 3000 coins stored, it sends EVENTS random
+// events: presses on the visible buttons (any
 // active picture under which a Button or a pointer-taking behaviour waits, where a press there
 // reaches it), presses on the board cells when the scene has a board (mostly on groups), taps
 // anywhere, drags, presses with two fingers down, the back key, jumps of the device clock and
