@@ -158,6 +158,23 @@ class Run:
         geo = dict(line.split("=", 1) for line in self.xdo("getwindowgeometry", "--shell", wid).split())
         return wid, int(geo["WIDTH"]), int(geo["HEIGHT"])
 
+    def pixel(self, w, h, x, y):
+        ppu = min(w / (2 * HALF_W), h / (2 * HALF_H))
+        return round(w / 2 + x * ppu), round(h / 2 - y * ppu)
+
+    def drag_world(self, wid, w, h, start, end, steps=6):
+        """A real drag with the left button held, from one world point to another."""
+        sx, sy = self.pixel(w, h, *start)
+        ex, ey = self.pixel(w, h, *end)
+        self.xdo("mousemove", "--window", wid, sx, sy)
+        self.xdo("mousedown", "1")
+        for i in range(1, steps + 1):
+            time.sleep(0.05)
+            self.xdo("mousemove", "--window", wid, sx + (ex - sx) * i // steps, sy + (ey - sy) * i // steps)
+        time.sleep(0.1)
+        self.xdo("mouseup", "1")
+        return ex, ey
+
     def click_world(self, wid, w, h, x, y):
         """A real left click where world point (x, y) is drawn in a w x h window (letterboxed)."""
         ppu = min(w / (2 * HALF_W), h / (2 * HALF_H))
@@ -297,6 +314,19 @@ def main():
 
         # A group press on the board.
         press_group(run, wid, w, h, "portrait")
+
+        # A drag with the real mouse: the six-gem piece from its icon onto the board (the piece
+        # rides one unit above the pointer) turns the tiles under it into "6".
+        d = run.until("the board to settle", settled, 900)
+        icon = named(d, "sixgemsimg")
+        if icon:
+            stock = d["store"].get("quantity2", 3)
+            tx, ty = cell_world(d, 5, 2)
+            px, py = run.drag_world(wid, w, h, icon["position"][:2], (tx, ty - 1))
+            d = run.until("the six-gem piece to take (dropped at pixel %d, %d)" % (px, py), lambda d: any(
+                n == "6" for col in board_names(d) for n in col) and d["store"].get("quantity2") == stock - 1, 300)
+            print("six-gem piece dragged onto cell (5, 2): %d tiles turned" % sum(
+                n == "6" for col in board_names(d) for n in col))
 
         # The back key, through the window system.
         since = run.dump()["frame"]
