@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/bot_runner.h"
 #include "app/command_line.h"
 #include "app/script_driver.h"
 #include "engine/platform/quit_signal.h"
+#include "app/soak_runner.h"
 
 namespace app {
 
@@ -45,11 +47,18 @@ std::string builtInDemoScript() {
 
 namespace {
 
-int runHeadless(engine::Runtime& rt, const std::string& scriptText, const std::string& scriptName, std::ostream& out,
-                std::ostream& err) {
+int runHeadless(engine::Runtime& rt, const std::string& scriptText, const std::string& scriptName, bool checks,
+                std::ostream& out, std::ostream& err) {
     ScriptDriver driver(rt);
     // SIGTERM and SIGINT end the run between frames, as quitting the game would (see below).
     engine::QuitSignalWatch signals;
+    SoakChecks checker(rt);
+    std::string failure;
+    if (checks)
+        driver.setAfterFrame([&] {
+            if (failure.empty()) failure = checker.afterFrame();
+            if (!failure.empty()) throw std::runtime_error("check failed: " + failure);
+        });
     try {
         rt.loadScene(rt.startScene());
     } catch (const std::exception& e) {
@@ -70,8 +79,35 @@ int runHeadless(engine::Runtime& rt, const std::string& scriptText, const std::s
     // The end of the script is the game quitting: the behaviours store what they must.
     rt.leave();
     out << "quellivox: " << scriptName << " ran " << (driver.framesRun() + 1) << " frames; scene " << rt.engine().sceneName()
-        << " at frame " << rt.engine().frameCount() << "\n";
+        << " at frame " << rt.engine().frameCount() << (checks ? "; every check held" : "") << "\n";
     return 0;
+}
+
+// A script in a window: the window loop asks the driver before every frame; a bad line ends the
+// run with exit code 1; when the script ends the game plays on.
+int runWindowScript(engine::Runtime& rt, const std::string& scriptText, const std::string& scriptName, std::ostream& err) {
+    ScriptDriver driver(rt);
+    driver.start(scriptText);
+    bool running = true;
+    return rt.runWindow([&]() -> int {
+        if (!running) return -1;
+        try {
+            running = driver.pump();
+        } catch (const ScriptError& e) {
+            err << scriptName << ":" << e.line << ": " << e.what() << "\n" << std::flush;
+            return 1;
+        }
+        return -1;
+    });
+}
+
+bool readFile(const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    *text = ss.str();
+    return true;
 }
 
 }  // namespace
@@ -88,36 +124,49 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << usageText();
         return 0;
     }
+    if (cl.bot) {
+        BotOptions bo;
+        bo.first = cl.botFirst;
+        bo.last = cl.botLast;
+        bo.report = cl.report;
+        bo.boosters = cl.boosters;
+        bo.runtime = cl.runtime;
+        return runBot(bo, out, err);
+    }
+    if (cl.soakEvents > 0) {
+        SoakOptions so;
+        so.events = cl.soakEvents;
+        so.seed = cl.runtime.seed.value_or(1);
+        so.repro = cl.repro;
+        so.runtime = cl.runtime;
+        return runSoak(so, out, err);
+    }
 
     std::string scriptText, scriptName;
-    if (cl.runtime.headless) {
-        if (cl.script.empty()) {
-            scriptName = "(built-in demo)";
-        } else {
-            std::ifstream in(cl.script, std::ios::binary);
-            if (!in) {
-                err << "quellivox: cannot read the script " << cl.script << "\n";
-                return 2;
-            }
-            std::ostringstream ss;
-            ss << in.rdbuf();
-            scriptText = ss.str();
-            scriptName = cl.script;
+    if (!cl.script.empty()) {
+        if (!readFile(cl.script, &scriptText)) {
+            err << "quellivox: cannot read the script " << cl.script << "\n";
+            return 2;
         }
-    } else {
+        scriptName = cl.script;
+    }
+    if (!cl.runtime.headless) {
         std::string why;
         if (!displayAvailable(&why)) {
-            out << "quellivox: no display (" << why << "); running the built-in demo script headless instead\n";
+            out << "quellivox: no display (" << why << "); running " << (cl.script.empty() ? "the built-in demo script" : cl.script)
+                << " headless instead\n";
             cl.runtime.headless = true;
-            scriptName = "(built-in demo)";
         }
+    }
+    if (cl.runtime.headless && cl.script.empty()) {
+        scriptText = builtInDemoScript();
+        scriptName = "(built-in demo)";
     }
 
     try {
         engine::Runtime rt(cl.runtime);
-        if (!cl.runtime.headless) return rt.runWindow();
-        if (scriptText.empty() && cl.script.empty()) scriptText = builtInDemoScript();
-        return runHeadless(rt, scriptText, scriptName, out, err);
+        if (!cl.runtime.headless) return cl.script.empty() ? rt.runWindow() : runWindowScript(rt, scriptText, scriptName, err);
+        return runHeadless(rt, scriptText, scriptName, cl.checks, out, err);
     } catch (const std::exception& e) {
         err << "quellivox: " << e.what() << "\n";
         return 1;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <limits>
 
+#include "engine/platform/device.h"
+
 namespace app {
 
 namespace {
@@ -48,19 +50,49 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--scene") {
             cl.runtime.scene = value();
             if (cl.runtime.scene.empty()) throw UsageError("--scene needs a scene name");
+        } else if (a == "--clock") {
+            cl.runtime.clock = value();
+            if (!engine::parseDateTime(cl.runtime.clock))
+                throw UsageError("--clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" + cl.runtime.clock + "\"");
         } else if (a == "--policy-url") {
             cl.runtime.policyUrl = value();
         } else if (a == "--level-policy-url") {
             cl.runtime.levelPolicyUrl = value();
         } else if (a == "--ad-unit") {
             cl.runtime.adUnit = value();
+        } else if (a == "--bot") {
+            std::string range = value();
+            size_t dash = range.find('-');
+            std::string first = dash == std::string::npos ? range : range.substr(0, dash);
+            std::string last = dash == std::string::npos ? range : range.substr(dash + 1);
+            cl.bot = true;
+            cl.botFirst = int(parseInteger("--bot FIRST-LAST: FIRST", first, 1, 100000));
+            cl.botLast = int(parseInteger("--bot FIRST-LAST: LAST", last, cl.botFirst, 100000));
+        } else if (a == "--report") {
+            cl.report = value();
+            if (cl.report.empty()) throw UsageError("--report needs a file");
+        } else if (a == "--boosters") {
+            cl.boosters = true;
+        } else if (a == "--soak") {
+            cl.soakEvents = parseInteger(a, value(), 1, 1000000000000LL);
+        } else if (a == "--repro") {
+            cl.repro = value();
+            if (cl.repro.empty()) throw UsageError("--repro needs a file");
+        } else if (a == "--checks") {
+            cl.checks = true;
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
         } else {
             throw UsageError("unknown option \"" + a + "\"");
         }
     }
-    if (!cl.script.empty() && !cl.runtime.headless) throw UsageError("--script runs only with --headless");
+    const bool soak = cl.soakEvents > 0;
+    if (int(cl.bot) + int(soak) + int(!cl.script.empty()) > 1)
+        throw UsageError("--bot, --soak and --script are different runs: give one of them");
+    if ((cl.bot || soak) && !cl.runtime.headless) throw UsageError(std::string(cl.bot ? "--bot" : "--soak") + " runs only with --headless");
+    if ((!cl.report.empty() || cl.boosters) && !cl.bot) throw UsageError("--report and --boosters go with --bot");
+    if (!cl.repro.empty() && !soak) throw UsageError("--repro goes with --soak");
+    if (cl.checks && (cl.script.empty() || !cl.runtime.headless)) throw UsageError("--checks goes with --headless --script");
     return cl;
 }
 
@@ -68,7 +100,15 @@ const char* usageText() {
     return "usage:\n"
            "  quellivox                        play in a window\n"
            "  quellivox --headless --script F  run a script with no window (fixed 1/60 s frames)\n"
+           "  quellivox --script F             run a script in a window in real time, then play on\n"
+           "  quellivox --headless --bot FIRST-LAST [--report FILE] [--boosters]\n"
+           "                                   the bot plays the levels; one JSON line a level\n"
+           "  quellivox --headless --soak EVENTS [--seed N] [--repro FILE]\n"
+           "                                   random input over every scene, checked every frame\n"
+           "  quellivox --headless --script F --checks\n"
+           "                                   a script with the soak's checks after every frame\n"
            "common options: --data-dir DIR  --lang RU|DE|FR|EN  --seed N  --fps N  --scene NAME\n"
+           "                --clock \"YYYY-MM-DD HH:MM:SS\" (the headless device clock at start)\n"
            "settings:       --policy-url URL  --level-policy-url URL  --ad-unit ID\n";
 }
 

@@ -1,5 +1,6 @@
 #include "app/pointer_actions.h"
 
+#include "app/behaviour_fields.h"
 #include "engine/core/image.h"
 #include "engine/render/renderer.h"
 
@@ -27,43 +28,35 @@ void queuePointer(Engine& e, PointerInput::Type type, Vec2 world) {
     e.queuePointer(p);
 }
 
-namespace {
-class GridFinder : public FieldsAdapter {
-public:
-    void grid(const char* name, Grid<Object*>& g) override {
-        if (std::string(name) == "gemstile") found = &g;
-    }
-    Grid<Object*>* found = nullptr;
-};
-}  // namespace
+void clickAt(Runtime& rt, Vec2 world) {
+    queuePointer(rt.engine(), PointerInput::Type::Down, world);
+    rt.step();
+    queuePointer(rt.engine(), PointerInput::Type::Up, world);
+    rt.step();
+}
 
 Object* boardCell(Engine& e, int x, int y, std::string* why) {
-    for (Object* o : e.liveObjects()) {
-        if (!o->activeInHierarchy()) continue;
-        for (auto& c : o->components()) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
-            if (!b || std::string(b->typeName()) != "GameScript") continue;
-            GridFinder f;
-            b->describe(f);
-            if (!f.found) {
-                *why = "the GameScript has no grid \"gemstile\"";
-                return nullptr;
-            }
-            if (x < 0 || y < 0 || x >= f.found->width() || y >= f.found->height()) {
-                *why = "cell " + std::to_string(x) + " " + std::to_string(y) + " is off the board (" +
-                       std::to_string(f.found->width()) + " x " + std::to_string(f.found->height()) + ")";
-                return nullptr;
-            }
-            Object* t = (*f.found)(x, y);
-            if (!t || !t->alive() || !t->activeInHierarchy()) {
-                *why = "cell " + std::to_string(x) + " " + std::to_string(y) + " holds no tile";
-                return nullptr;
-            }
-            return t;
-        }
+    FieldProbe gs(findBehaviour(e, "GameScript"));
+    if (!gs.found()) {
+        *why = "this scene has no GameScript (cell works on the level scene)";
+        return nullptr;
     }
-    *why = "this scene has no GameScript (cell works on the level scene)";
-    return nullptr;
+    Grid<Object*>* cells = gs.objectGrid("gemstile");
+    if (!cells) {
+        *why = "the GameScript has no grid \"gemstile\"";
+        return nullptr;
+    }
+    if (x < 0 || y < 0 || x >= cells->width() || y >= cells->height()) {
+        *why = "cell " + std::to_string(x) + " " + std::to_string(y) + " is off the board (" + std::to_string(cells->width()) +
+               " x " + std::to_string(cells->height()) + ")";
+        return nullptr;
+    }
+    Object* t = (*cells)(x, y);
+    if (!t || !t->alive() || !t->activeInHierarchy()) {
+        *why = "cell " + std::to_string(x) + " " + std::to_string(y) + " holds no tile";
+        return nullptr;
+    }
+    return t;
 }
 
 }  // namespace app

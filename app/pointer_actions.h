@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/platform/runtime.h"
 
 namespace app {
 
@@ -18,6 +19,8 @@ engine::Object* topmostNamed(engine::Engine& e, const std::string& name);
 engine::Vec2 pressPoint(const engine::Object& obj);
 // Queues one pointer event for the next frame.
 void queuePointer(engine::Engine& e, engine::PointerInput::Type type, engine::Vec2 world);
+// A click as the driver makes it: pointer down at a world point, a frame, pointer up, a frame.
+void clickAt(engine::Runtime& rt, engine::Vec2 world);
 // The object of board cell (x, y): gemstile[x, y] of the scene's GameScript. On failure returns
 // nullptr and says why.
 engine::Object* boardCell(engine::Engine& e, int x, int y, std::string* why);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -77,32 +78,147 @@ void ScriptDriver::run(const std::string& scriptText) {
     }
 }
 
-void ScriptDriver::frames(int n) {
-    for (int i = 0; i < n; ++i) {
+void ScriptDriver::runLine(const std::string& text, int line) {
+    for (const Op& op : compile(text, line)) execute(op, line);
+}
+
+void ScriptDriver::frames(long long n) {
+    for (long long i = 0; i < n; ++i) {
         rt_.step();
         ++framesRun_;
         if (int sig = pendingQuitSignal()) throw ScriptStopped{sig};
+        if (afterFrame_) afterFrame_();
     }
 }
 
-void ScriptDriver::press(Object* target, int line) {
-    Engine& e = rt_.engine();
-    Vec2 at = pressPoint(*target);
-    queuePointer(e, PointerInput::Type::Down, at);
-    frames(1);
-    queuePointer(e, PointerInput::Type::Up, at);
-    frames(1);
-    (void)line;
+namespace {
+constexpr double kFileWaitSeconds = 120;
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+}  // namespace
+
+void ScriptDriver::execute(const Op& op, int line) {
+    try {
+        switch (op.kind) {
+            case Op::Kind::Act: op.act(); break;
+            case Op::Kind::Frames: frames(op.frames); break;
+            case Op::Kind::Seconds: frames(rt_.framesFor(op.seconds)); break;
+            case Op::Kind::Until:
+                for (long long left = op.frames; !op.done() && left > 0; --left) frames(1);
+                break;
+            case Op::Kind::File: {
+                auto deadline = Clock::now() + std::chrono::duration<double>(kFileWaitSeconds);
+                while (!fileExists(op.text)) {
+                    if (Clock::now() > deadline) throw ScriptError(line, "wait-file: no " + op.text + " after two minutes");
+                    frames(1);
+                }
+                break;
+            }
+            case Op::Kind::Scene:
+                try {
+                    rt_.loadScene(op.text);
+                } catch (const std::exception& ex) {
+                    throw ScriptError(line, "scene: " + std::string(ex.what()));
+                }
+                ++framesRun_;
+                if (afterFrame_) afterFrame_();
+                break;
+        }
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const std::exception& ex) {
+        throw ScriptError(line, ex.what());
+    }
 }
 
-void ScriptDriver::runLine(const std::string& raw, int line) {
-    std::string text = trim(raw);
-    if (text.empty() || text[0] == '#') return;
-    std::vector<std::string> w = words(text);
-    const std::string& cmd = w[0];
-    // Everything after the command word, as written.
-    std::string rest = trim(text.substr(cmd.size()));
+void ScriptDriver::start(const std::string& scriptText) {
+    lines_.clear();
+    std::istringstream in(scriptText);
+    std::string text;
+    while (std::getline(in, text)) lines_.push_back(text);
+    nextLine_ = 0;
+    pending_.clear();
+    waiting_ = false;
+}
+
+bool ScriptDriver::pump() {
+    for (;;) {
+        if (waiting_) {
+            const Op& op = pending_.front();
+            if (op.kind == Op::Kind::Until) {
+                if (!op.done() && framesLeft_ > 0) {
+                    --framesLeft_;
+                    ++framesRun_;
+                    return true;
+                }
+            } else if (op.kind == Op::Kind::Frames || op.kind == Op::Kind::Scene) {
+                if (framesLeft_ > 0) {
+                    --framesLeft_;
+                    ++framesRun_;
+                    return true;
+                }
+            } else if (op.kind == Op::Kind::Seconds) {
+                if (Clock::now() < until_) return true;
+            } else if (op.kind == Op::Kind::File && !fileExists(op.text)) {
+                if (Clock::now() > until_) throw ScriptError(currentLine_, "wait-file: no " + op.text + " after two minutes");
+                return true;
+            }
+            waiting_ = false;
+            pending_.pop_front();
+            continue;
+        }
+        if (pending_.empty()) {
+            if (nextLine_ >= lines_.size()) return false;
+            currentLine_ = int(nextLine_) + 1;
+            std::vector<Op> ops = compile(lines_[nextLine_++], currentLine_);
+            pending_.assign(ops.begin(), ops.end());
+            continue;
+        }
+        Op& op = pending_.front();
+        switch (op.kind) {
+            case Op::Kind::Act:
+                execute(op, currentLine_);
+                pending_.pop_front();
+                continue;
+            case Op::Kind::Frames:
+            case Op::Kind::Until: framesLeft_ = op.frames; break;
+            case Op::Kind::Seconds: until_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(op.seconds)); break;
+            case Op::Kind::File: until_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFileWaitSeconds)); break;
+            case Op::Kind::Scene:
+                try {
+                    rt_.engine().loadSceneNow(op.text);
+                } catch (const std::exception& ex) {
+                    throw ScriptError(currentLine_, "scene: " + std::string(ex.what()));
+                }
+                framesLeft_ = 1;
+                break;
+        }
+        waiting_ = true;
+    }
+}
+
+void ScriptDriver::pressOps(Object* target, std::vector<Op>& ops) {
+    Vec2 at = pressPoint(*target);
     Engine& e = rt_.engine();
+    ops.push_back({Op::Kind::Act, [&e, at] { queuePointer(e, PointerInput::Type::Down, at); }});
+    ops.push_back({Op::Kind::Frames, {}, 1});
+    ops.push_back({Op::Kind::Act, [&e, at] { queuePointer(e, PointerInput::Type::Up, at); }});
+    ops.push_back({Op::Kind::Frames, {}, 1});
+}
+
+std::vector<ScriptDriver::Op> ScriptDriver::compile(const std::string& raw, int line) {
+    std::vector<Op> ops;
+    std::string text = trim(raw);
+    if (text.empty() || text[0] == '#') return ops;
+    std::vector<std::string> w = words(text);
+    const std::string cmd = w[0];
+    // Everything after the command word, as written.
+    const std::string rest = trim(text.substr(cmd.size()));
+    Engine& e = rt_.engine();
+    auto act = [&](std::function<void()> fn) { ops.push_back({Op::Kind::Act, std::move(fn)}); };
     try {
         // As in a window, the video card takes the pointer while it is up.
         if ((cmd == "press" || cmd == "cell" || cmd == "down" || cmd == "move" || cmd == "up") &&
@@ -110,99 +226,120 @@ void ScriptDriver::runLine(const std::string& raw, int line) {
             throw ScriptError(line, cmd + ": the video card is up and takes no presses (video-close or video-watch)");
         if (cmd == "scene") {
             if (rest.empty()) throw ScriptError(line, "usage: scene NAME");
-            rt_.loadScene(rest);
-            ++framesRun_;
+            ops.push_back({Op::Kind::Scene, {}, 0, 0, rest});
         } else if (cmd == "frames") {
             expectArgs(w, 1, "frames N", line);
-            frames(int(integer(w[1], "the frame count", line, 0, 100000000)));
+            ops.push_back({Op::Kind::Frames, {}, integer(w[1], "the frame count", line, 0, 100000000)});
         } else if (cmd == "seconds") {
             expectArgs(w, 1, "seconds S", line);
             float s = real(w[1], "the time", line);
             if (s < 0 || s > 1e6f) throw ScriptError(line, "the time must be from 0 to 1000000 seconds, not \"" + w[1] + "\"");
-            frames(rt_.framesFor(s));
+            ops.push_back({Op::Kind::Seconds, {}, 0, double(s)});
         } else if (cmd == "press") {
             if (rest.empty()) throw ScriptError(line, "usage: press NAME");
             Object* target = topmostNamed(e, rest);
             if (!target) throw ScriptError(line, "no active object named \"" + rest + "\" in scene " + e.sceneName());
-            press(target, line);
+            pressOps(target, ops);
         } else if (cmd == "cell") {
             expectArgs(w, 2, "cell X Y", line);
             int x = int(integer(w[1], "X", line, 0, 1000)), y = int(integer(w[2], "Y", line, 0, 1000));
             std::string why;
             Object* target = boardCell(e, x, y, &why);
             if (!target) throw ScriptError(line, why);
-            press(target, line);
+            pressOps(target, ops);
         } else if (cmd == "down" || cmd == "move" || cmd == "up") {
             expectArgs(w, 2, cmd + " X Y", line);
             Vec2 p{real(w[1], "X", line), real(w[2], "Y", line)};
             auto type = cmd == "down" ? PointerInput::Type::Down : cmd == "move" ? PointerInput::Type::Move : PointerInput::Type::Up;
-            queuePointer(e, type, p);
+            act([&e, type, p] { queuePointer(e, type, p); });
         } else if (cmd == "touches") {
             expectArgs(w, 1, "touches N", line);
-            e.setTouchCount(int(integer(w[1], "the number of fingers", line, 0, 10)));
+            int n = int(integer(w[1], "the number of fingers", line, 0, 10));
+            act([&e, n] { e.setTouchCount(n); });
         } else if (cmd == "back") {
             expectArgs(w, 0, "back", line);
-            e.queueBackKey();
+            act([&e] { e.queueBackKey(); });
         } else if (cmd == "store-int") {
             expectArgs(w, 2, "store-int KEY N", line);
-            rt_.store().setInt(w[1], int(integer(w[2], "the value", line, std::numeric_limits<int>::min(),
-                                                 std::numeric_limits<int>::max())));
+            int v = int(integer(w[2], "the value", line, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+            act([this, key = w[1], v] { rt_.store().setInt(key, v); });
         } else if (cmd == "store-string") {
             if (w.size() < 2) throw ScriptError(line, "usage: store-string KEY TEXT");
             // TEXT is the rest of the line after the key, as written (it may hold blanks).
             std::string afterKey = trim(rest.substr(w[1].size()));
-            rt_.store().setString(w[1], afterKey);
+            act([this, key = w[1], afterKey] { rt_.store().setString(key, afterKey); });
         } else if (cmd == "clock") {
             if (rest.empty()) throw ScriptError(line, "usage: clock YYYY-MM-DD HH:MM:SS or clock +SECONDS");
             if (rest[0] == '+' || rest[0] == '-') {
                 expectArgs(w, 1, "clock +SECONDS", line);
                 long long s = rest[0] == '-' ? -integer(w[1].substr(1), "the seconds", line, 0, 315569260000LL)
                                              : integer(w[1], "the seconds", line, 0, 315569260000LL);
-                rt_.device().advanceClock(s);
+                act([this, s] { rt_.device().advanceClock(s); });
             } else {
                 auto t = parseDateTime(rest);
                 if (!t) throw ScriptError(line, "clock wants \"YYYY-MM-DD HH:MM:SS\" or +SECONDS, not \"" + rest + "\"");
-                rt_.device().setClock(*t);
+                act([this, t = *t] { rt_.device().setClock(t); });
             }
         } else if (cmd == "video-fail-load" || cmd == "video-fail-show") {
             expectArgs(w, 1, cmd + " on|off", line);
             if (w[1] != "on" && w[1] != "off") throw ScriptError(line, "usage: " + cmd + " on|off");
-            RewardedVideoService& v = rt_.device().rewardedVideo();
-            if (cmd == "video-fail-load")
-                v.setFailLoad(w[1] == "on");
-            else
-                v.setFailShow(w[1] == "on");
+            act([this, load = cmd == "video-fail-load", on = w[1] == "on"] {
+                RewardedVideoService& v = rt_.device().rewardedVideo();
+                if (load)
+                    v.setFailLoad(on);
+                else
+                    v.setFailShow(on);
+            });
         } else if (cmd == "video-close" || cmd == "video-watch") {
             expectArgs(w, 0, cmd, line);
             RewardedVideoService& v = rt_.device().rewardedVideo();
             if (!v.showing()) throw ScriptError(line, cmd + ": no video card is up");
             if (cmd == "video-close") {
-                v.closeNow(v.showingHandle());
-                frames(1);  // its events reach the game
+                act([&v] { v.closeNow(v.showingHandle()); });
+                ops.push_back({Op::Kind::Frames, {}, 1});  // its events reach the game
             } else {
                 // Runs the frames of the countdown; the reward and the close reach the game in the
                 // frame in which it runs out.
-                for (int left = rt_.framesFor(v.secondsLeft()) + 2; v.showing() && left > 0; --left) frames(1);
+                Op until{Op::Kind::Until, {}, rt_.framesFor(v.secondsLeft()) + 2};
+                until.done = [&v] { return !v.showing(); };
+                ops.push_back(std::move(until));
             }
         } else if (cmd == "dump") {
             if (rest.empty()) throw ScriptError(line, "usage: dump FILE");
-            std::ofstream out(rest, std::ios::binary | std::ios::trunc);
-            if (!out) throw ScriptError(line, "cannot write the dump to \"" + rest + "\"");
-            out << stateDump(e).dump(1) << "\n";
-            if (!out.flush()) throw ScriptError(line, "cannot write the dump to \"" + rest + "\"");
+            act([&e, line, file = rest] {
+                // Written aside and renamed, so whoever waits for the file never reads half of it.
+                std::string tmp = file + ".part";
+                {
+                    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+                    if (!out) throw ScriptError(line, "cannot write the dump to \"" + file + "\"");
+                    out << stateDump(e).dump(1) << "\n";
+                    if (!out.flush()) throw ScriptError(line, "cannot write the dump to \"" + file + "\"");
+                }
+                std::error_code ec;
+                std::filesystem::rename(tmp, file, ec);
+                if (ec) throw ScriptError(line, "cannot write the dump to \"" + file + "\": " + ec.message());
+            });
         } else if (cmd == "screenshot") {
             if (rest.empty()) throw ScriptError(line, "usage: screenshot FILE");
-            std::string err;
-            if (!rt_.screenshot(rest, &err)) throw ScriptError(line, "screenshot failed: " + err);
+            act([this, line, file = rest] {
+                std::string err;
+                if (!rt_.screenshot(file, &err)) throw ScriptError(line, "screenshot failed: " + err);
+            });
         } else if (cmd == "idle") {
+            // Headless tests: wall-clock time passes with no frames (a quit signal still ends it).
             expectArgs(w, 1, "idle S", line);
             float s = real(w[1], "the time", line);
             if (s < 0 || s > 3600) throw ScriptError(line, "the time must be from 0 to 3600 seconds, not \"" + w[1] + "\"");
-            const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
-            while (std::chrono::steady_clock::now() < until) {
-                if (int sig = pendingQuitSignal()) throw ScriptStopped{sig};
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            act([s] {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+                while (std::chrono::steady_clock::now() < until) {
+                    if (int sig = pendingQuitSignal()) throw ScriptStopped{sig};
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            });
+        } else if (cmd == "wait-file") {
+            if (rest.empty()) throw ScriptError(line, "usage: wait-file FILE");
+            ops.push_back({Op::Kind::File, {}, 0, 0, rest});
         } else {
             throw ScriptError(line, "unknown command \"" + cmd + "\"");
         }
@@ -213,6 +350,7 @@ void ScriptDriver::runLine(const std::string& raw, int line) {
     } catch (const std::exception& ex) {
         throw ScriptError(line, cmd + ": " + ex.what());
     }
+    return ops;
 }
 
 }  // namespace app

@@ -522,12 +522,13 @@ bool handlesPointer(Object* o) {
     }
     return false;
 }
-Object* pointerHandler(Object* o) {
+}  // namespace
+
+Object* Engine::pointerTarget(Object* o) {
     for (; o; o = o->parent())
         if (handlesPointer(o)) return o;
     return nullptr;
 }
-}  // namespace
 
 void Engine::deliverPointer(Object* target, int kind, const PointerEvent& ev) {
     if (!target || !target->alive()) return;
@@ -550,6 +551,7 @@ void Engine::deliverPointer(Object* target, int kind, const PointerEvent& ev) {
 void Engine::deliverInput() {
     backDown_ = backQueued_;
     backQueued_ = false;
+    if (backDown_) recordEvent("key", "back");
     std::vector<PointerInput> queue;
     queue.swap(pointerQueue_);
     for (const PointerInput& p : queue) {
@@ -559,7 +561,7 @@ void Engine::deliverInput() {
                 held_ = true;
                 dragging_ = false;
                 pressScreen_ = p.world;
-                pressed_ = pointerHandler(hitTest(p.world));
+                pressed_ = pointerTarget(hitTest(p.world));
                 if (Button* btn = pressed_ ? pressed_->get<Button>() : nullptr) btn->pressedLook = true;
                 deliverPointer(pressed_, 0, ev);
                 break;
@@ -581,7 +583,7 @@ void Engine::deliverInput() {
                 deliverPointer(target, 3, ev);
                 if (Button* btn = target->get<Button>()) {
                     btn->pressedLook = false;
-                    Object* over = pointerHandler(hitTest(p.world));
+                    Object* over = pointerTarget(hitTest(p.world));
                     if (btn->interactable && over == target && target->activeInHierarchy()) {
                         auto calls = btn->onClick;
                         for (auto& call : calls)

@@ -42,7 +42,7 @@ public:
 
 struct EngineEvent {
     long long frame;
-    std::string kind;    // "sound", "scene", "url", "share", "quit", "log"
+    std::string kind;    // "sound", "scene", "url", "share", "quit", "log", "key" (the back key)
     std::string detail;
 };
 
@@ -151,6 +151,9 @@ public:
     Object* pressedObject() const { return pressed_; }
     // Hit test at a world point: the topmost active picture that takes presses.
     Object* hitTest(Vec2 world) const;
+    // What takes the pointer for a hit on o: o or its nearest parent with a Button or a behaviour
+    // that takes pointer events (nullptr when none).
+    static Object* pointerTarget(Object* o);
     // Everything drawn, in draw order (sorting order, then depth-first hierarchy order).
     std::vector<Drawable> drawList() const;
     // The same into out (its memory is reused from call to call).

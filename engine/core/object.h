@@ -34,6 +34,12 @@ public:
     bool isTemplate() const { return template_; }
     // True for objects made by instantiate (copies of a template or of another object).
     bool isCopy() const { return copy_; }
+    // True when the object's tree lives on across scene loads.
+    bool keptAcrossLoads() const {
+        const Object* o = this;
+        while (o->parent_) o = o->parent_;
+        return o->keep_;
+    }
 
     // Hierarchy. The child order is the draw order among siblings.
     Object* parent() const { return parent_; }

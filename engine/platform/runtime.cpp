@@ -113,9 +113,16 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     engine_->setStore(store_.get());
 
     Device* device = nullptr;
+    std::optional<LocalDateTime> clockBase;
+    if (!options_.clock.empty()) {
+        clockBase = parseDateTime(options_.clock);
+        if (!clockBase) throw std::runtime_error("the clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" + options_.clock + "\"");
+    }
     if (options_.headless) {
-        auto d = std::make_unique<RecordingDevice<HeadlessDevice>>(
-            options_.videoOnThread ? RewardedVideoService::Countdown::Thread : RewardedVideoService::Countdown::Manual);
+        const auto video =
+            options_.videoOnThread ? RewardedVideoService::Countdown::Thread : RewardedVideoService::Countdown::Manual;
+        auto d = clockBase ? std::make_unique<RecordingDevice<HeadlessDevice>>(*clockBase, video)
+                           : std::make_unique<RecordingDevice<HeadlessDevice>>(video);
         d->events = engine_.get();
         device = d.get();
         headless_ = std::move(d);
@@ -258,10 +265,11 @@ void Runtime::armAdPump() {
     });
 }
 
-int Runtime::runWindow() {
+int Runtime::runWindow(std::function<int()> beforeFrame) {
     if (!desktop_) throw std::logic_error("runWindow needs a runtime made for a window");
     engine_->loadSceneNow(startScene());
     WindowOptions wo;
+    wo.beforeFrame = std::move(beforeFrame);
     int code = engine::runWindow(*engine_, renderer(), *store_, *desktop_, wo);
     store_->saveIfDirty();
     return code;

@@ -30,6 +30,7 @@ struct RuntimeOptions {
     std::optional<uint64_t> seed;    // default: 1 headless, the clock in a window
     int fps = 60;                    // headless frame rate (frame time 1/fps)
     std::string scene;               // "" = the settings' first scene
+    std::string clock;               // headless: the device clock at start, "YYYY-MM-DD HH:MM:SS" ("" = now)
     std::string assetDir;            // "" = $QV_ASSET_DIR, else the build's asset folder
     // Overrides of assets/settings.json ("" = keep the file's value).
     std::string policyUrl;
@@ -95,7 +96,8 @@ public:
     void leave();
 
     // Windowed play from the start scene until the player quits; returns the process exit code.
-    int runWindow();
+    // beforeFrame, when given, is asked before every frame (see WindowOptions::beforeFrame).
+    int runWindow(std::function<int()> beforeFrame = {});
 
     // Renders the current frame to a PNG of w x h pixels (headless through the software renderer).
     bool screenshot(const std::string& path, std::string* error, int w = 720, int h = 1280);

@@ -175,8 +175,8 @@ std::vector<std::string> Store::keys() const {
     return out;
 }
 
-bool Store::load(const std::string& text) {
-    std::map<std::string, Value> parsed;
+namespace {
+bool parseStore(const std::string& text, std::map<std::string, Store::Value>& parsed) {
     StoreSax sax(parsed);
     bool ok = false;
     try {
@@ -184,8 +184,36 @@ bool Store::load(const std::string& text) {
     } catch (...) {
         ok = false;
     }
-    if (!ok || !sax.sawObject()) return false;
+    return ok && sax.sawObject();
+}
+}  // namespace
+
+bool Store::load(const std::string& text) {
+    std::map<std::string, Value> parsed;
+    if (!parseStore(text, parsed)) return false;
     values_ = std::move(parsed);
+    return true;
+}
+
+bool Store::readable(const std::filesystem::path& file, std::string* why) {
+    std::error_code ec;
+    std::uintmax_t size = fs::file_size(file, ec);
+    if (ec) {
+        *why = "cannot be sized (" + ec.message() + ")";
+        return false;
+    }
+    if (size > kMaxFileBytes) {
+        *why = "is too large (" + std::to_string(size) + " bytes)";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::map<std::string, Value> parsed;
+    if (!in || !parseStore(ss.str(), parsed)) {
+        *why = "is not a valid player-state file";
+        return false;
+    }
     return true;
 }
 
@@ -317,6 +345,7 @@ void Store::flush() {
     if (writeFile(error)) {
         dirty_ = false;
         lastSaveFailed_ = false;
+        if (saveListener_) saveListener_();
         return;
     }
     // Stay dirty so the next frame tries again, but report a run of failures once.

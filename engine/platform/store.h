@@ -54,6 +54,11 @@ public:
     std::vector<std::string> keys() const;
 
     void setLogger(Logger logger);
+    // Called after every save that reached the file.
+    void setSaveListener(std::function<void()> listener) { saveListener_ = std::move(listener); }
+
+    // Whether `file` reads back as a store (what open() would accept); says why not.
+    static bool readable(const std::filesystem::path& file, std::string* why);
 
 private:
     void log(const std::string& line) const;
@@ -66,6 +71,7 @@ private:
     bool dirty_ = false;
     bool lastSaveFailed_ = false;
     Logger logger_;
+    std::function<void()> saveListener_;
 };
 
 }  // namespace engine

@@ -249,6 +249,13 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         last = now;
         first = false;
 
+        if (opt.beforeFrame) {
+            int stop = opt.beforeFrame();
+            if (stop >= 0) {
+                code = stop;
+                return finish();
+            }
+        }
         engine.frame(dt);
         store.saveIfDirty();
         if (device.noticeCount() != noticesSeen) {

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop (and SDL port) main loop: one window, input to the engine, a frame of logic every
 // display refresh, and a draw + present only when the picture changed.
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -14,6 +15,9 @@ struct WindowOptions {
     int width = 450, height = 800;
     int fps = 0;  // 0: pace to the display
     std::string title = "Quellivox";
+    // Asked before every frame's logic (a script run in real time): -1 goes on, any other value
+    // closes the window and becomes the exit code.
+    std::function<int()> beforeFrame;
 };
 
 // Runs until the window is closed or the game quits; the store is flushed on the way out

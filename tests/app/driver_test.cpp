@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -226,7 +227,42 @@ INSTANTIATE_TEST_SUITE_P(Lines, DriverErrorTest,
                                            BadLine{"touches -2", 1, "fingers"},
                                            BadLine{"clock 2024-13-01 00:00:00", 1, "clock wants"},
                                            BadLine{"cell 1 1", 1, "no GameScript"}, BadLine{"scene Nowhere", 1, "no such scene"},
-                                           BadLine{"dump", 1, "usage: dump FILE"}));
+                                           BadLine{"dump", 1, "usage: dump FILE"},
+                                           BadLine{"wait-file", 1, "usage: wait-file FILE"}));
+
+// In a window the same script runs in real time: the window loop asks the driver before every
+// frame. Here a plain loop stands in for the window's.
+TEST_F(DriverTest, InRealTimeTheDriverPacesTheFramesOfTheLoop) {
+    std::string flag = h_.dataDir() + "/ready";
+    std::string dump = h_.dataDir() + "/d.json";
+    driver_.start("frames 3\npress dropbutton\nseconds 0.05\nwait-file " + flag + "\ndump " + dump + "\n");
+    long long f0 = h_.engine().frameCount();
+    auto t0 = std::chrono::steady_clock::now();
+    int loops = 0;
+    while (driver_.pump()) {
+        h_.frames(1);
+        if (++loops == 20) std::ofstream(flag) << "go";  // someone outside says go
+        ASSERT_LT(loops, 100000);
+    }
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_GE(waited, 0.05);            // the seconds were wall-clock seconds
+    EXPECT_GE(loops, 20);               // the dump waited for the file
+    EXPECT_EQ(demoDropped(), 1);        // the press went through
+    json d = json::parse(std::ifstream(dump));
+    EXPECT_EQ(d["frame"], f0 + loops);  // written before the frame after the last wait
+    EXPECT_FALSE(fs::exists(dump + ".part"));
+    EXPECT_FALSE(driver_.pump());       // the script has ended: the game plays on
+
+    driver_.start("frames 1\nbogus\n");
+    EXPECT_TRUE(driver_.pump());
+    h_.frames(1);
+    try {
+        driver_.pump();
+        FAIL();
+    } catch (const app::ScriptError& e) {
+        EXPECT_EQ(e.line, 2);
+    }
+}
 
 // The program as a whole: exit codes and messages.
 class AppTest : public ::testing::Test {
@@ -262,8 +298,12 @@ TEST_F(AppTest, ScriptRunsAndFailsWithTheLineNumber) {
 }
 
 TEST_F(AppTest, BadCommandLinesExitWithUsage) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"--bogus"}, {"--headless", "--fps", "0"},
-                                          {"--headless", "--lang", "IT"}, {"--script", "x"}, {"--headless", "--seed"}}) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--bogus"}, {"--headless", "--fps", "0"}, {"--headless", "--lang", "IT"},
+          {"--headless", "--seed"}, {"--headless", "--bot", "5-3"}, {"--headless", "--bot", "x"}, {"--bot", "1-2"},
+          {"--soak", "10"}, {"--headless", "--soak", "0"}, {"--headless", "--report", "r.jsonl"},
+          {"--headless", "--bot", "1", "--soak", "5"}, {"--headless", "--soak", "5", "--script", "x"},
+          {"--headless", "--repro", "f"}, {"--checks"}, {"--headless", "--clock", "yesterday"}}) {
         EXPECT_EQ(app(args), 2) << args[0];
         EXPECT_NE(err_.str().find("usage:"), std::string::npos);
     }

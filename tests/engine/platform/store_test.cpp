@@ -343,3 +343,31 @@ TEST_F(StoreFileTest, ADirectoryInPlaceOfTheFileIsSetAside) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the soak asks of every save: the saved file reads back, and it is told of each save.
+TEST_F(StoreFileTest, EverySaveIsAnnouncedAndReadsBackWhereDamageDoesNot) {
+    store.open(file());
+    int saves = 0;
+    store.setSaveListener([&] { ++saves; });
+    store.setInt("MONEY", 12);
+    store.saveIfDirty();
+    store.saveIfDirty();  // nothing changed: no save
+    store.setString("LANG", "DE");
+    store.flush();
+    EXPECT_EQ(saves, 2);
+    std::string why;
+    EXPECT_TRUE(Store::readable(file(), &why)) << why;
+
+    for (const char* damaged : {"", "{\"MONEY\": 1.5}", "[1]", "{\"a\": {\"b\": 1}}", "{\"MONEY\": 12"}) {
+        writeFile(file(), damaged);
+        why.clear();
+        EXPECT_FALSE(Store::readable(file(), &why)) << damaged;
+        EXPECT_EQ(why, "is not a valid player-state file") << damaged;
+    }
+    EXPECT_FALSE(Store::readable(dir.path() / "missing.json", &why));
+    EXPECT_NE(why.find("cannot be sized"), std::string::npos) << why;
+}
+
+}  // namespace

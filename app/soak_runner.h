@@ -1,0 +1,61 @@
+#pragma once
+// The random-input soak:
+//
+//   quellivox --headless --soak EVENTS [--seed N] [--repro FILE]
+//
+// From the first scene on, with a random purse of 0 to 3000 coins stored, it sends EVENTS random
+// events: presses on the visible buttons (any
+// active picture under which a Button or a pointer-taking behaviour waits, where a press there
+// reaches it), presses on the board cells when the scene has a board (mostly on groups), taps
+// anywhere, drags, presses with two fingers down, the back key, jumps of the device clock and
+// waits. It follows whatever scene the game goes to, and starts again at the first scene when a
+// scene holds it too long, offers nothing to press, or the game asks to quit.
+//
+// After every frame it checks the invariants of SoakChecks. Every event is first written, as
+// driver commands, to the reproduction script; on a failure the soak prints the seed, the event
+// and what failed, and the script (with its command line in its first lines) replays the run up
+// to that point. A run that ends well removes the script.
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "app/behaviour_fields.h"
+#include "engine/platform/runtime.h"
+
+namespace app {
+
+// What must hold after every frame, whatever the input:
+// - when a board (a GameScript) exists, every cell and tile name is one of the board's names;
+// - the stored stocks "quantity0".."quantity4" and "MONEY", and the level's coin balance, are
+//   never negative;
+// - there is at most one home music "fonmusichoume" and at most one kept "clicksound";
+// - every save of the store reads back as a store.
+class SoakChecks {
+public:
+    explicit SoakChecks(engine::Runtime& rt);
+    ~SoakChecks();
+    SoakChecks(const SoakChecks&) = delete;
+    SoakChecks& operator=(const SoakChecks&) = delete;
+
+    // "" when everything holds, else what failed.
+    std::string afterFrame();
+
+private:
+    engine::Runtime& rt_;
+    std::string saveFailure_;
+    FieldProbe boardProbe_;  // the board's controller, probed once a scene
+    long long probedScene_ = -1;
+};
+
+struct SoakOptions {
+    long long events = 0;
+    std::uint64_t seed = 1;
+    std::string repro;  // "" = soak-<seed>.txt in the current folder
+    engine::RuntimeOptions runtime;
+};
+
+// 0 when every event ran and every check held; 1 on a failure (reported on err).
+int runSoak(const SoakOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace app
