@@ -1,0 +1,76 @@
+// What a frame costs the window loop while the screen is still: the engine's frame at 1/60 s, the
+// store check, the renderer's look at whether the picture changed, and a draw (into an offscreen
+// software target of a 864 x 1536 window, 80 % of a 1080 x 1920 screen) only when it did.
+// "Game" at rest (the board open for play) shows nothing new; on the home screen the level button
+// and the chest pulse now and then, so its figure is the average over frames with and without.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include "engine/platform/store.h"
+#include "engine/render/renderer.h"
+#include "tests/support/level_fixture.h"
+
+namespace {
+
+constexpr int kW = 864, kH = 1536;
+
+struct Target {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ~Target() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+};
+
+// One turn of the window loop; returns whether it drew.
+struct Loop {
+    engine::Runtime& rt;
+    Target target;
+    std::uint64_t shown = 0;
+    long long draws = 0;
+    explicit Loop(engine::Runtime& r) : rt(r) { frame(); }
+    ~Loop() { rt.renderer().releaseTextures(target.renderer); }
+    void frame() {
+        const float dt = 1.0f / 60;
+        rt.beforeFrame(dt);
+        rt.engine().frame(dt);
+        rt.store().saveIfDirty();
+        engine::Renderer& r = rt.renderer();
+        std::uint64_t h = r.advanceAndHash(rt.engine(), dt, kW, kH);
+        if (h != shown) {
+            r.drawHashed(rt.engine(), target.renderer, kW, kH);
+            SDL_RenderFlush(target.renderer);
+            shown = h;
+            ++draws;
+        }
+    }
+};
+
+void BM_StillFrameGame(benchmark::State& state) {
+    qvtest::LevelFixture lv;
+    lv.untilPlayable();
+    lv.h.seconds(2);
+    Loop loop(lv.h.runtime());
+    loop.draws = 0;
+    for (auto _ : state) loop.frame();
+    state.counters["draws"] = benchmark::Counter(double(loop.draws), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StillFrameGame)->Unit(benchmark::kMicrosecond);
+
+void BM_StillFrameHome(benchmark::State& state) {
+    qvtest::HarnessOptions o;
+    o.ints = {{"POLICY", 1}};
+    qvtest::Harness h(o);
+    h.loadScene("Houmegame");
+    h.seconds(2);
+    Loop loop(h.runtime());
+    loop.draws = 0;
+    for (auto _ : state) loop.frame();
+    state.counters["draws"] = benchmark::Counter(double(loop.draws), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StillFrameHome)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
