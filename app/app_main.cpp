@@ -88,6 +88,10 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << usageText();
         return 0;
     }
+    if (cl.version) {
+        out << versionText();
+        return 0;
+    }
 
     std::string scriptText, scriptName;
     if (cl.runtime.headless) {

@@ -54,8 +54,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             cl.runtime.levelPolicyUrl = value();
         } else if (a == "--ad-unit") {
             cl.runtime.adUnit = value();
+        } else if (a == "--renderer") {
+            std::string r = value();
+            if (!engine::parseRendererChoice(r, &cl.runtime.renderer))
+                throw UsageError("--renderer wants auto, gl or software, not \"" + r + "\"");
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
+        } else if (a == "--version") {
+            cl.version = true;
         } else {
             throw UsageError("unknown option \"" + a + "\"");
         }
@@ -64,11 +70,21 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return cl;
 }
 
+const char* versionText() {
+#ifdef QV_VERSION
+    return "quellivox " QV_VERSION "\n";
+#else
+    return "quellivox\n";
+#endif
+}
+
 const char* usageText() {
     return "usage:\n"
            "  quellivox                        play in a window\n"
            "  quellivox --headless --script F  run a script with no window (fixed 1/60 s frames)\n"
+           "  quellivox --help | --version\n"
            "common options: --data-dir DIR  --lang RU|DE|FR|EN  --seed N  --fps N  --scene NAME\n"
+           "window:         --renderer auto|gl|software  (auto: OpenGL on a GPU, else software)\n"
            "settings:       --policy-url URL  --level-policy-url URL  --ad-unit ID\n";
 }
 

@@ -2,7 +2,9 @@
 // The command line:
 //   quellivox                        play in a window
 //   quellivox --headless --script F  run a script with no window (fixed 1/60 s frames)
+//   quellivox --help | --version
 //   common options: --data-dir DIR  --lang RU|DE|FR|EN  --seed N  --fps N  --scene NAME
+//   window: --renderer auto|gl|software
 //   settings overrides: --policy-url URL  --level-policy-url URL  --ad-unit ID
 #include <stdexcept>
 #include <string>
@@ -16,7 +18,11 @@ struct CommandLine {
     engine::RuntimeOptions runtime;  // runtime.headless follows --headless
     std::string script;              // --script F ("" = none)
     bool help = false;
+    bool version = false;
 };
+
+// "quellivox 0.12.0".
+const char* versionText();
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -190,10 +190,21 @@ int main(int argc, char** argv) {
     XSync(dpy, False);
     Grabber g = {dpy, {0}, NULL, 0, 0};
 
+    /* The program starts with default signal handling, whatever this probe was started with (a
+     * background job of a shell ignores SIGINT, and an ignored signal stays ignored across exec). */
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
     const double t0 = now_ms();
-    if (posix_spawn(&pid, argv[i], NULL, NULL, argv + i, environ) != 0 &&
-        posix_spawnp(&pid, argv[i], NULL, NULL, argv + i, environ) != 0) {
+    if (posix_spawn(&pid, argv[i], NULL, &attr, argv + i, environ) != 0 &&
+        posix_spawnp(&pid, argv[i], NULL, &attr, argv + i, environ) != 0) {
         fprintf(stderr, "qv_window_probe: cannot run %s\n", argv[i]);
         return 1;
     }
