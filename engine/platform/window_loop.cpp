@@ -297,11 +297,9 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     };
     auto finish = [&]() {
         leaving();
-        if (opt.width <= 0 || opt.height <= 0) {
-            int ww = 0, wh = 0;
-            SDL_GetWindowSize(window, &ww, &wh);
-            if (ww != width || wh != height) writeWindowSize(opt.sizeFile, ww, wh);
-        }
+        SDL_GetWindowSize(window, &stats.width, &stats.height);
+        if ((opt.width <= 0 || opt.height <= 0) && (stats.width != width || stats.height != height))
+            writeWindowSize(opt.sizeFile, stats.width, stats.height);
         renderer.releaseTextures(r);
         renderer.setVideoService(nullptr);
         wr.renderer = r;
@@ -354,12 +352,9 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                             force = true;
                             break;
                         case SDL_WINDOWEVENT_EXPOSED:
-                            repaint = true;
-                            break;
                         case SDL_WINDOWEVENT_SHOWN:
                         case SDL_WINDOWEVENT_RESTORED:
-                        case SDL_WINDOWEVENT_MAXIMIZED:
-                            force = true;
+                            repaint = true;  // a window surface still holds the picture
                             break;
                         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                             period = refreshPeriod();

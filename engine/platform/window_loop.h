@@ -28,6 +28,7 @@ struct WindowStats {
     long long frames = 0;        // engine frames run
     long long presents = 0;      // pictures presented
     long long partialPresents = 0;  // of which only the changed regions were drawn
+    int width = 0, height = 0;      // the window's size in points when it closed
 };
 
 struct WindowOptions {
