@@ -1,6 +1,6 @@
 // What a frame costs the window loop while the screen is still: the engine's frame at 1/60 s, the
 // store check, the renderer's look at whether the picture changed, and a draw (into an offscreen
-// software target of a 864 x 1536 window, 80 % of a 1080 x 1920 screen) only when it did.
+// software target of a 864 x 1536 window, 80 % of a 1080 x 1920 screen) of what changed only.
 // "Game" at rest (the board open for play) shows nothing new; on the home screen the level button
 // and the chest pulse now and then, so its figure is the average over frames with and without.
 #include <SDL.h>
@@ -27,7 +27,7 @@ struct Target {
 struct Loop {
     engine::Runtime& rt;
     Target target;
-    std::uint64_t shown = 0;
+    std::vector<SDL_Rect> damage;
     long long draws = 0;
     explicit Loop(engine::Runtime& r) : rt(r) { frame(); }
     ~Loop() { rt.renderer().releaseTextures(target.renderer); }
@@ -37,12 +37,10 @@ struct Loop {
         rt.engine().frame(dt);
         rt.store().saveIfDirty();
         engine::Renderer& r = rt.renderer();
-        std::uint64_t h = r.advanceAndHash(rt.engine(), dt, kW, kH);
-        if (h != shown) {
-            r.drawHashed(rt.engine(), target.renderer, kW, kH);
+        if (r.advanceAndCheck(rt.engine(), dt, kW, kH)) {
+            r.drawFrame(rt.engine(), target.renderer, kW, kH, &damage);
             SDL_RenderFlush(target.renderer);
-            shown = h;
-            ++draws;
+            if (!damage.empty()) ++draws;
         }
     }
 };

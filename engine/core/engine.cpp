@@ -440,11 +440,16 @@ void Engine::log(const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void Engine::collectDrawables(Object* o, Object* mask, std::vector<Drawable>& out) {
+void Engine::collectDrawables(Object* o, Object* mask, std::vector<Drawable>& out, std::vector<const Component*>* disabled) {
     if (!o->active_) return;
     Object* childMask = mask;
     for (auto& c : o->components_) {
-        if (!c->enabled) continue;
+        if (!c->enabled) {
+            const Component::Kind k = c->kind();
+            if (disabled && (k == Component::Kind::Image || k == Component::Kind::Label || k == Component::Kind::Particles))
+                disabled->push_back(c.get());
+            continue;
+        }
         switch (c->kind()) {
             case Component::Kind::Image: {
                 auto* im = static_cast<Image*>(c.get());
@@ -459,12 +464,18 @@ void Engine::collectDrawables(Object* o, Object* mask, std::vector<Drawable>& ou
             default: break;
         }
     }
-    for (Object* k : o->children_) collectDrawables(k, childMask, out);
+    for (Object* k : o->children_) collectDrawables(k, childMask, out, disabled);
 }
 
 void Engine::drawList(std::vector<Drawable>& out) const {
+    thread_local std::vector<const Component*> disabled;
+    drawList(out, disabled);
+}
+
+void Engine::drawList(std::vector<Drawable>& out, std::vector<const Component*>& disabled) const {
     out.clear();
-    for (Object* r : roots_) collectDrawables(r, nullptr, out);
+    disabled.clear();
+    for (Object* r : roots_) collectDrawables(r, nullptr, out, &disabled);
     // A stable sort by sorting order. Scenes use a handful of orders: gather each in turn.
     int orders[16];
     int count = 0;

@@ -155,6 +155,10 @@ public:
     std::vector<Drawable> drawList() const;
     // The same into out (its memory is reused from call to call).
     void drawList(std::vector<Drawable>& out) const;
+    // The same, and into `disabled` the pictures, labels and bursts left out for being disabled:
+    // while structureVersion() stays, the list changes only when one of those, or of the listed
+    // ones, is switched, or a sorting order changes.
+    void drawList(std::vector<Drawable>& out, std::vector<const Component*>& disabled) const;
 
     // One frame (the frame time is capped at a third of a second).
     void frame(float dt);
@@ -170,7 +174,14 @@ public:
     void runAtEndOfFrame(std::function<void()> fn) { endOfFrame_.push_back(std::move(fn)); }
 
     // Engine bookkeeping called by objects.
-    void structureChanged() { orderDirty_ = true; }
+    void structureChanged() {
+        orderDirty_ = true;
+        ++structureVersion_;
+    }
+    // Grows whenever objects come, go, are (de)activated, get components or change order.
+    unsigned long long structureVersion() const { return structureVersion_; }
+    // Grows whenever any object's transform changes (the last stamp handed out).
+    unsigned long long transformEpoch() const { return transformEpoch_; }
     void onActivated(Object& obj);
     void onDeactivated(Object& obj);
     void onComponentAdded(Object& obj, Component& c);
@@ -186,7 +197,8 @@ private:
     void unloadScene();
     void awakeTree(Object* obj);
     void collect(Object* o, std::vector<Object*>& out) const;
-    static void collectDrawables(Object* o, Object* mask, std::vector<Drawable>& out);
+    static void collectDrawables(Object* o, Object* mask, std::vector<Drawable>& out,
+                                 std::vector<const Component*>* disabled);
     const std::vector<Behaviour*>& orderedBehaviours();
     void deliverInput();
     void deliverPointer(Object* target, int kind, const PointerEvent& ev);
@@ -242,6 +254,7 @@ private:
     std::function<void(const std::string&)> logSink_;
     unsigned long long changes_ = 0;
     unsigned long long transformEpoch_ = 0;  // the last transform stamp handed out
+    unsigned long long structureVersion_ = 0;
     Engine* previous_ = nullptr;  // the engine that was current before this one
 };
 

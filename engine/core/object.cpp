@@ -62,6 +62,8 @@ int Object::siblingIndex() const {
 
 void Object::setSiblingIndex(int index) {
     auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+    // Already there (the board puts its cells in order every frame): nothing to look for.
+    if (!siblings.empty() && siblings[std::size_t(std::clamp(index, 0, int(siblings.size()) - 1))] == this) return;
     auto it = std::find(siblings.begin(), siblings.end(), this);
     if (it == siblings.end()) return;
     int from = int(it - siblings.begin());
@@ -70,7 +72,8 @@ void Object::setSiblingIndex(int index) {
     if (from == to) return;
     siblings.erase(it);
     siblings.insert(siblings.begin() + to, this);
-    // Execution order does not follow sibling order, so only the picture changes.
+    // Execution order does not follow sibling order, so only the picture (and its order) changes.
+    ++engine_->structureVersion_;
     engine_->markChanged();
 }
 

@@ -277,6 +277,7 @@ int Runtime::runWindow() {
     wo.height = options_.windowHeight;
     wo.renderer = options_.renderer;
     wo.sizeFile = (fs::path(dataDir_) / "window.json").string();
+    wo.pictureCache = PictureCache::defaultDir();
     int code = engine::runWindow(*engine_, renderer(), *store_, *desktop_, wo);
     store_->saveIfDirty();
     return code;

@@ -39,6 +39,7 @@ struct WindowOptions {
     std::string title = "Quellivox";
     RendererChoice renderer = RendererChoice::Auto;
     std::string sizeFile;          // where the window's size is kept between runs ("" = nowhere)
+    std::string pictureCache;      // where rasterised pictures are kept between runs ("" = nowhere)
     WindowStats* stats = nullptr;  // filled in when given
 };
 

@@ -158,8 +158,31 @@ Vec2 Renderer::screenToWorld(Vec2 px, int pw, int ph) {
 
 void Renderer::advance(Engine& e, float frameTime) {
     hashed_ = false;
-    e.drawList(list_);
+    if (!listStillValid(e)) {
+        e.drawList(list_, listDisabled_);
+        listEngine_ = &e;
+        listStructure_ = e.structureVersion();
+    }
     stepParticles(frameTime);
+}
+
+bool Renderer::listStillValid(const Engine& e) const {
+    if (listEngine_ != &e || listStructure_ != e.structureVersion()) return false;
+    for (const Drawable& d : list_) {
+        const Component* c = d.component;
+        if (!c->enabled) return false;
+        int order = 0;
+        switch (c->kind()) {
+            case Component::Kind::Image: order = static_cast<const Image*>(c)->sortingOrder; break;
+            case Component::Kind::Label: order = static_cast<const Label*>(c)->sortingOrder; break;
+            case Component::Kind::Particles: order = static_cast<const Particles*>(c)->sortingOrder; break;
+            default: break;
+        }
+        if (order != d.sortingOrder) return false;
+    }
+    for (const Component* c : listDisabled_)
+        if (c->enabled) return false;
+    return true;
 }
 
 void Renderer::stepParticles(float frameTime) {
@@ -217,7 +240,9 @@ void Renderer::addText(std::vector<Command>& out, const std::string* text, Vec2 
 
 void Renderer::build(Engine& e, int pw, int ph, std::vector<Command>& out) {
     hashed_ = false;
-    e.drawList(list_);
+    e.drawList(list_, listDisabled_);
+    listEngine_ = &e;
+    listStructure_ = e.structureVersion();
     buildFromList(e, pw, ph, out);
 }
 
@@ -461,6 +486,10 @@ Renderer::RendererCache& Renderer::cacheFor(SDL_Renderer* r) {
 
 void Renderer::releaseTextures(SDL_Renderer* r) { caches_.erase(r); }
 
+void Renderer::setPictureCache(const std::string& dir) {
+    pictures_ = dir.empty() ? nullptr : std::make_shared<PictureCache>(dir);
+}
+
 void Renderer::forgetPicture(SDL_Renderer* r) {
     if (auto it = caches_.find(r); it != caches_.end()) it->second->drawnValid = false;
 }
@@ -497,9 +526,15 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
         s = a->second;
         ahead_.erase(a);
     } else {
-        const Uint64 t0 = SDL_GetPerformanceCounter();
-        s = svg_.rasterise(sprite, w, h);
-        rasterMsThisDraw_ += double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());
+        const std::string kept = pictures_ ? PictureCache::key(svg_.contentHash(sprite), w, h) : "";
+        if (pictures_) s = pictures_->load(kept);
+        if (!s) {
+            const Uint64 t0 = SDL_GetPerformanceCounter();
+            s = svg_.rasterise(sprite, w, h);
+            const double ms = double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());
+            rasterMsThisDraw_ += ms;
+            if (pictures_ && ms > 2) pictures_->store(kept, s);  // small pictures are made faster than read
+        }
     }
     last = key;
     SDL_Texture* t = nullptr;
@@ -907,14 +942,16 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
 void Renderer::rasteriseAhead(RendererCache& c) {
     struct Job {
         const std::string* sprite;
-        int w, h;
-        std::string key;
+        int w, h;          // the size drawn at
+        std::string key;   // of that size
+        std::string kept;  // its key in the picture cache ("" = none)
+        int dw = 0, dh = 0;  // a draft's size, made when the picture is neither kept nor small
         SDL_Surface* surface = nullptr;
-        int fullW = 0, fullH = 0;  // a draft's sharp size
+        bool sharp = false;  // surface is the picture at w x h (else the draft)
     };
     // A window's first picture shows pictures larger than this as drafts at a third of their
-    // size (a full-screen background takes nanosvg some 70 ms at 864 x 1536, its draft 8 ms);
-    // screenshots are always exact.
+    // size (a full-screen background takes nanosvg some 70 ms at 864 x 1536, its draft 8 ms),
+    // unless they were kept from an earlier run; screenshots are always exact.
     constexpr double kDraftAbovePixels = 200000;
     const bool drafts = rasterBudgetMs_ > 0;
     std::vector<Job> jobs;
@@ -922,38 +959,62 @@ void Renderer::rasteriseAhead(RendererCache& c) {
     for (const Command& cmd : commands_) {
         if (cmd.kind != Command::Kind::Sprite) continue;
         std::string key = sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH);
-        if (c.sprites.find(key, pass_) || !seen.insert(key).second) continue;
+        if (c.sprites.find(key, pass_) || sharpening_.count(key) || !seen.insert(key).second) continue;
         svg_.aspect(*cmd.str);  // reads the file here, so that the threads only read
-        if (drafts && double(cmd.rasterW) * cmd.rasterH > kDraftAbovePixels && !sharpening_.count(key)) {
-            const int dw = std::max(1, cmd.rasterW / 3), dh = std::max(1, cmd.rasterH / 3);
-            std::string draft = sizeKey(*cmd.str, dw, dh);
-            if (c.sprites.find(draft, pass_) || !seen.insert(draft).second) continue;
-            jobs.push_back({cmd.str, dw, dh, std::move(draft), nullptr, cmd.rasterW, cmd.rasterH});
-            continue;
+        Job j{cmd.str, cmd.rasterW, cmd.rasterH, std::move(key)};
+        if (pictures_) j.kept = PictureCache::key(svg_.contentHash(*cmd.str), cmd.rasterW, cmd.rasterH);
+        if (drafts && double(cmd.rasterW) * cmd.rasterH > kDraftAbovePixels) {
+            j.dw = std::max(1, cmd.rasterW / 3);
+            j.dh = std::max(1, cmd.rasterH / 3);
         }
-        jobs.push_back({cmd.str, cmd.rasterW, cmd.rasterH, std::move(key)});
+        jobs.push_back(std::move(j));
     }
-    if (jobs.size() < 2 && (jobs.empty() || jobs[0].fullW == 0)) return;
+    if (jobs.empty()) return;
     // Large pictures first, so that the threads finish together.
     std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return double(a.w) * a.h > double(b.w) * b.h; });
     std::atomic<std::size_t> next{0};
+    PictureCache* kept = pictures_.get();
     auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) jobs[i].surface = svg_.rasteriseLoaded(*jobs[i].sprite, jobs[i].w, jobs[i].h);
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            Job& j = jobs[i];
+            if (kept && (j.surface = kept->load(j.kept))) {
+                j.sharp = true;
+            } else if (j.dw > 0) {
+                j.surface = svg_.rasteriseLoaded(*j.sprite, j.dw, j.dh);
+            } else {
+                j.surface = svg_.rasteriseLoaded(*j.sprite, j.w, j.h);
+                j.sharp = true;
+                if (kept && j.surface) kept->store(j.kept, j.surface);
+            }
+            if (j.surface && j.surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                // In the layout textures are kept in (see textureOf), here rather than on the draw.
+                if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(j.surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+                    SDL_FreeSurface(j.surface);
+                    j.surface = argb;
+                }
+            }
+        }
     };
     const std::size_t threads = std::min<std::size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 6});
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
     for (std::thread& t : pool) t.join();
-    for (Job& j : jobs)
-        if (j.surface) ahead_[j.key] = j.surface;
-    // The sharp pictures once the drafts are done, behind this draw.
-    for (const Job& j : jobs)
-        if (j.fullW > 0) {
-            const std::string key = sizeKey(*j.sprite, j.fullW, j.fullH);
-            sharpening_[key] = std::async(std::launch::async, svg_.rasteriseLater(*j.sprite, j.fullW, j.fullH));
-            drafts_[key] = {j.w, j.h};
+    for (Job& j : jobs) {
+        if (j.sharp) {
+            if (j.surface) ahead_[j.key] = j.surface;
+            continue;
         }
+        if (j.surface) ahead_[sizeKey(*j.sprite, j.dw, j.dh)] = j.surface;
+        // The sharp picture behind this draw, on a thread of its own (and kept for the next run).
+        auto make = svg_.rasteriseLater(*j.sprite, j.w, j.h);
+        sharpening_[j.key] = std::async(std::launch::async, [make = std::move(make), pictures = pictures_, k = j.kept] {
+            SDL_Surface* s = make();
+            if (pictures && s) pictures->store(k, s);
+            return s;
+        });
+        drafts_[j.key] = {j.dw, j.dh};
+    }
 }
 
 bool Renderer::screenshot(Engine& e, const std::string& pngPath, int pw, int ph, std::string* error) {

@@ -23,6 +23,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 #include "engine/render/font_library.h"
+#include "engine/render/picture_cache.h"
 #include "engine/render/svg_library.h"
 #include "engine/render/texture_cache.h"
 
@@ -94,6 +95,9 @@ public:
     // and the picture counts as changed until every sprite is sharp again, so resizing a
     // window with large pictures stays smooth. Screenshots are always exact.
     void setRasterBudget(double ms) { rasterBudgetMs_ = ms; }
+    // Window draws keep the pictures they rasterise in `dir` between runs and read them from
+    // there ("" = none, the default).
+    void setPictureCache(const std::string& dir);
 
     void setBackgroundColor(Color c) {
         background_ = c;
@@ -185,11 +189,18 @@ private:
 
     std::string assetDir_;
     SvgLibrary svg_;
+    std::shared_ptr<PictureCache> pictures_;
     FontLibrary fonts_;
     std::map<SDL_Renderer*, std::unique_ptr<RendererCache>> caches_;
     std::uint64_t pass_ = 0;
     std::vector<Command> commands_;
     std::vector<Drawable> list_;  // the engine's draw list, reused from frame to frame
+    // While the engine's structure stays and no listed or left-out drawable is switched or
+    // reordered, list_ stands as it is.
+    std::vector<const Component*> listDisabled_;
+    const Engine* listEngine_ = nullptr;
+    unsigned long long listStructure_ = 0;
+    bool listStillValid(const Engine& e) const;
     // commands_ hold the picture last hashed by advanceAndHash (at that size), until a draw.
     bool hashed_ = false;
     int hashedW_ = 0, hashedH_ = 0;

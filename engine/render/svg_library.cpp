@@ -88,6 +88,11 @@ const SvgLibrary::Source& SvgLibrary::source(const std::string& sprite) {
             s.bytes = buf.str();
             s.ok = !s.bytes.empty();
             s.aspect = drawingAspect(s.bytes);
+            s.hash = 0xcbf29ce484222325ull;  // FNV-1a
+            for (unsigned char c : s.bytes) {
+                s.hash ^= c;
+                s.hash *= 0x100000001b3ull;
+            }
         }
     }
     return sources_.emplace(sprite, std::move(s)).first->second;

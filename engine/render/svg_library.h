@@ -1,6 +1,7 @@
 #pragma once
 // The game's SVG pictures: read once from assets/images, rasterised at any pixel size.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,6 +34,9 @@ public:
     // missing or unreadable.
     std::function<SDL_Surface*()> rasteriseLater(const std::string& sprite, int width, int height);
 
+    // A hash of the sprite's file (0 when it cannot be read): pictures made from equal files are equal.
+    std::uint64_t contentHash(const std::string& sprite) { return source(sprite).hash; }
+
     // The drawing's width / height (from its viewBox or size), 0 when unknown.
     float aspect(const std::string& sprite);
     int rasterCount() const { return rasterCount_.load(); }
@@ -42,6 +46,7 @@ private:
         bool ok = false;
         std::string bytes;
         float aspect = 0;
+        std::uint64_t hash = 0;
     };
     const Source& source(const std::string& sprite);
     static SDL_Surface* rasteriseSource(const Source& s, int width, int height);
