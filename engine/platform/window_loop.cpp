@@ -250,6 +250,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     stats.software = wr.software;
     renderer.setVideoService(&device.rewardedVideo());
     renderer.setRasterBudget(12);
+    renderer.setPictureCache(opt.pictureCache);
 
     // Window points (events) to drawable pixels (high-DPI screens have more pixels than points).
     auto pixelSize = [&]() {
