@@ -22,6 +22,7 @@ namespace engine {
 namespace {
 
 constexpr int kMaxRaster = 4096;
+constexpr char kOpaque[] = "opaque";  // the user data of textures without see-through pixels
 constexpr float kPressedScale = 0.95f;  // a held button shrinks a little
 const Vec2 kCloseCentre{3.0f, 5.8f};
 constexpr float kCloseSize = 0.7f;
@@ -470,11 +471,32 @@ std::uint64_t Renderer::hashBuilt(int pw, int ph) {
 // Pictures are kept as ARGB8888, the layout of window surfaces and of SDL's fast blending blit
 // (nanosvg gives ABGR, which SDL's software renderer blends pixel by pixel through the slow path).
 SDL_Texture* Renderer::textureOf(SDL_Renderer* r, SDL_Surface* s) {
-    if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(r, s);
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb) return SDL_CreateTextureFromSurface(r, s);
+    // An opaque picture (a background) is copied rather than blended: several times faster in
+    // software. nanosvg leaves the last row and column of a full-bleed drawing part-covered;
+    // they count as opaque too.
+    bool opaque = argb->w > 2 && argb->h > 2 && !SDL_MUSTLOCK(argb);
+    for (int y = 0; opaque && y < argb->h - 1; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + std::ptrdiff_t(y) * argb->pitch);
+        for (int x = 0; x < argb->w - 1; ++x)
+            if ((row[x] >> 24) != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    if (opaque) {
+        for (int y = 0; y < argb->h; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + std::ptrdiff_t(y) * argb->pitch);
+            if (y == argb->h - 1)
+                for (int x = 0; x < argb->w; ++x) row[x] |= 0xFF000000u;
+            else
+                row[argb->w - 1] |= 0xFF000000u;
+        }
+    }
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, argb);
-    SDL_FreeSurface(argb);
+    if (argb != s) SDL_FreeSurface(argb);
+    if (t && opaque) SDL_SetTextureUserData(t, const_cast<char*>(kOpaque));
     return t;
 }
 
@@ -849,6 +871,8 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             if (!t) break;
             SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
             SDL_SetTextureAlphaMod(t, channel(c.color.a));
+            SDL_SetTextureBlendMode(t, SDL_GetTextureUserData(t) == kOpaque && channel(c.color.a) == 255 ? SDL_BLENDMODE_NONE
+                                                                                                     : SDL_BLENDMODE_BLEND);
             // A picture blown up far past the screen (a panel at scale 90) is drawn as the part of
             // it that shows: SDL's software renderer cannot scale to such a size. Turned, it is
             // left out.
