@@ -13,6 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__linux__)
 #include <dirent.h>
 #include <time.h>
@@ -213,6 +216,11 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         return 1;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+#if defined(__GLIBC__)
+    // Pictures are large blocks that come and go (a full-screen one is 5 MB): they are mapped
+    // and given back to the system when freed, instead of staying in the heap once freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
 
     // The size: as asked, else as the player left it, else 9:16 at about 80 % of the screen.
     int width = opt.width, height = opt.height;
@@ -478,6 +486,9 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                 force = false;
                 if (!loggedFirstFrame) {
                     loggedFirstFrame = true;
+#if defined(__GLIBC__)
+                    malloc_trim(0);  // what making the first picture took, back to the system
+#endif
                     char line[96];
                     std::snprintf(line, sizeof line, "first frame presented after %.0f ms", processUptimeMs());
                     engine.log(line);
