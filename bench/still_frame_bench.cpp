@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "engine/platform/store.h"
 #include "engine/render/renderer.h"
 #include "tests/support/level_fixture.h"
@@ -29,7 +31,11 @@ struct Loop {
     Target target;
     std::vector<SDL_Rect> damage;
     long long draws = 0;
-    explicit Loop(engine::Runtime& r) : rt(r) { frame(); }
+    double drawMs = 0;  // spent drawing
+    explicit Loop(engine::Runtime& r) : rt(r) {
+        rt.renderer().setRasterBudget(12);  // as the window loop sets it
+        frame();
+    }
     ~Loop() { rt.renderer().releaseTextures(target.renderer); }
     void frame() {
         const float dt = 1.0f / 60;
@@ -38,8 +44,10 @@ struct Loop {
         rt.store().saveIfDirty();
         engine::Renderer& r = rt.renderer();
         if (r.advanceAndCheck(rt.engine(), dt, kW, kH)) {
+            const Uint64 t0 = SDL_GetPerformanceCounter();
             r.drawFrame(rt.engine(), target.renderer, kW, kH, &damage);
             SDL_RenderFlush(target.renderer);
+            drawMs += double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());
             if (!damage.empty()) ++draws;
         }
     }
@@ -68,6 +76,36 @@ void BM_StillFrameHome(benchmark::State& state) {
     state.counters["draws"] = benchmark::Counter(double(loop.draws), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StillFrameHome)->Unit(benchmark::kMicrosecond);
+
+// A busy frame for comparison: the first half second of a level, while the 100 tiles fall onto
+// the board (the window loop's frame, most of which is the drawing).
+void BM_BusyFrameGame(benchmark::State& state) {
+    std::unique_ptr<qvtest::LevelFixture> lv;
+    std::unique_ptr<Loop> loop;
+    int frames = 30;
+    long long draws = 0;
+    double drawMs = 0;
+    for (auto _ : state) {
+        if (frames >= 30) {
+            state.PauseTiming();
+            loop.reset();
+            lv.reset();
+            lv = std::make_unique<qvtest::LevelFixture>();
+            loop = std::make_unique<Loop>(lv->h.runtime());  // its first, whole picture untimed
+            frames = 0;
+            state.ResumeTiming();
+        }
+        loop->frame();
+        ++frames;
+        draws += loop->draws;
+        drawMs += loop->drawMs;
+        loop->draws = 0;
+        loop->drawMs = 0;
+    }
+    state.counters["draws"] = benchmark::Counter(double(draws), benchmark::Counter::kAvgIterations);
+    state.counters["draw_ms"] = benchmark::Counter(drawMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BusyFrameGame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

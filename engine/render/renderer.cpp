@@ -328,6 +328,7 @@ void Renderer::buildFromList(Engine& e, int pw, int ph, std::vector<Command>& ou
             Command cmd;
             cmd.kind = Command::Kind::Sprite;
             cmd.str = &im->sprite;
+            cmd.source = im;
             cmd.rect = {c.x + std::min(xa, xb) * ppu, c.y - std::max(ya, yb) * ppu, w, h};
             cmd.center = {c.x - cmd.rect.x, c.y - cmd.rect.y};
             float reach = std::hypot(std::max(cmd.center.x, w - cmd.center.x), std::max(cmd.center.y, h - cmd.center.y));
@@ -522,7 +523,8 @@ bool Renderer::sharpReady() {
     return false;
 }
 
-SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const std::string& sprite, int w, int h) {
+SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const std::string& sprite, int w, int h,
+                                     bool moving) {
     std::string key = sizeKey(sprite, w, h);
     if (const auto* e = c.sprites.find(key, pass_)) return e->texture;
     if (auto p = sharpening_.find(key); p != sharpening_.end()) {
@@ -530,16 +532,26 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
             // Not sharp yet: its draft stands in, and the picture is drawn again once it is.
             incomplete_ = true;
             const auto [dw, dh] = drafts_[key];
-            return spriteTexture(r, c, sprite, dw, dh);
+            SDL_Texture* draft = spriteTexture(r, c, sprite, dw, dh);
+            standIn_ = true;
+            return draft;
         }
         if (SDL_Surface* sharp = p->second.get()) ahead_[key] = sharp;
         sharpening_.erase(p);
         drafts_.erase(key);
     }
     std::string& last = c.lastKey[sprite];
-    if (rasterBudgetMs_ > 0 && rasterMsThisDraw_ >= rasterBudgetMs_ && !last.empty()) {
-        if (const auto* e = c.sprites.find(last, pass_); e && e->texture) {
+    const bool overBudget = rasterBudgetMs_ > 0 && rasterMsThisDraw_ >= rasterBudgetMs_;
+    if (!last.empty() && (moving || overBudget) && ahead_.find(key) == ahead_.end()) {
+        const auto* e = c.sprites.find(last, pass_);
+        // While its size changes from draw to draw (a panel popping up, a button pulsing) a
+        // picture is drawn from the one made last, if that is near the size: the exact one is
+        // made once the size holds. Past the raster budget any size stands in.
+        const bool near = e && e->width * 10 >= w * 7 && e->width * 7 <= w * 10 && e->height * 10 >= h * 7 &&
+                          e->height * 7 <= h * 10;
+        if (e && e->texture && (near || overBudget)) {
             incomplete_ = true;
+            standIn_ = true;
             return e->texture;
         }
     }
@@ -744,7 +756,7 @@ SDL_Rect Renderer::extentOf(SDL_Renderer* r, RendererCache& cache, const Command
 
 void Renderer::findDamage(const std::vector<Command>& before, int pw, int ph, std::vector<SDL_Rect>& out) const {
     auto same = [](const Command& a, const Command& b) {
-        return a.kind == b.kind && a.strHash == b.strHash && a.rasterW == b.rasterW && a.rasterH == b.rasterH &&
+        return !a.standIn && a.kind == b.kind && a.strHash == b.strHash && a.rasterW == b.rasterW && a.rasterH == b.rasterH &&
                quantised(a.rect.x) == quantised(b.rect.x) && quantised(a.rect.y) == quantised(b.rect.y) &&
                quantised(a.rect.w) == quantised(b.rect.w) && quantised(a.rect.h) == quantised(b.rect.h) &&
                quantised(a.angle) == quantised(b.angle) && quantised(a.center.x) == quantised(b.center.x) &&
@@ -784,9 +796,9 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
     ++pass_;
     stats_.rasterised = stats_.textsRendered = 0;
     rasterMsThisDraw_ = 0;
-    const bool wasIncomplete = incomplete_;
     incomplete_ = false;
     RendererCache& cache = cacheFor(r);
+    if (cache.sizes.size() > 4096) cache.sizes.clear();
     bool resized = cache.pw != pw || cache.ph != ph;
     cache.pw = pw;
     cache.ph = ph;
@@ -805,7 +817,7 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
 
     // Where to draw: everywhere, or (for a target that kept the last picture) where it changed.
     std::vector<SDL_Rect> regions;
-    if (damage && cache.drawnValid && !resized && !wasIncomplete)
+    if (damage && cache.drawnValid && !resized)
         findDamage(cache.drawn, pw, ph, regions);
     else
         regions.assign(1, screen);
@@ -867,7 +879,15 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             SDL_RenderFillRectF(r, &c.rect);
             break;
         case Command::Kind::Sprite: {
-            SDL_Texture* t = spriteTexture(r, cache, *c.str, c.rasterW, c.rasterH);
+            bool moving = false;
+            if (c.source && rasterBudgetMs_ > 0) {
+                RendererCache::Drawn& seen = cache.sizes[c.source];
+                moving = seen.pass + 1 == pass_ && (seen.w != c.rasterW || seen.h != c.rasterH);
+                if (seen.pass != pass_) seen = {c.rasterW, c.rasterH, pass_};
+            }
+            standIn_ = false;
+            SDL_Texture* t = spriteTexture(r, cache, *c.str, c.rasterW, c.rasterH, moving);
+            c.standIn = standIn_;
             if (!t) break;
             SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
             SDL_SetTextureAlphaMod(t, channel(c.color.a));

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,8 @@ private:
         SDL_Rect mask{};                   // pixels, already within the 9:16 area
         std::uint64_t strHash = 0;         // of *str, for telling pictures apart (drawFrame)
         SDL_Rect extent{};                 // the pixels it covers (drawFrame)
+        const void* source = nullptr;      // the component it shows
+        mutable bool standIn = false;      // drawn with a picture of another size (drawFrame)
     };
     // What one drawable showed at the last look (advanceAndCheck).
     struct Look {
@@ -159,6 +162,13 @@ private:
         std::map<std::string, std::string> lastKey;  // sprite -> its latest cached size
         std::vector<Command> drawn;  // the picture last drawn by drawFrame, for its damage
         bool drawnValid = false;
+        // The size each component's picture was last drawn at, and in which pass: a picture whose
+        // size changes from one draw to the next is being animated.
+        struct Drawn {
+            int w = 0, h = 0;
+            std::uint64_t pass = 0;
+        };
+        std::unordered_map<const void*, Drawn> sizes;
     };
 
     void build(Engine& e, int pw, int ph, std::vector<Command>& out);
@@ -175,7 +185,10 @@ private:
                  Color color, int align, bool bold, bool outline, float angle, int pw, int ph, bool clipped);
     RendererCache& cacheFor(SDL_Renderer* r);
     static SDL_Texture* textureOf(SDL_Renderer* r, SDL_Surface* s);
-    SDL_Texture* spriteTexture(SDL_Renderer* r, RendererCache& c, const std::string& sprite, int w, int h);
+    // With `moving`, a picture of the sprite at a size near w x h stands in for one not made yet.
+    SDL_Texture* spriteTexture(SDL_Renderer* r, RendererCache& c, const std::string& sprite, int w, int h,
+                               bool moving = false);
+    bool standIn_ = false;  // the last spriteTexture gave a stand-in
     const TextureCache::Entry* textTexture(SDL_Renderer* r, RendererCache& c, const Command& cmd, int outline);
     static std::uint64_t hashCommands(const std::vector<Command>& cmds, int pw, int ph);
     // Rasterises, on a few threads at once, the sprites of commands_ that c has no picture of.
