@@ -77,35 +77,20 @@ void BM_StillFrameHome(benchmark::State& state) {
 }
 BENCHMARK(BM_StillFrameHome)->Unit(benchmark::kMicrosecond);
 
-// A busy frame for comparison: the first half second of a level, while the 100 tiles fall onto
-// the board (the window loop's frame, most of which is the drawing).
+// A busy frame for comparison: a level a third of a second after its load, while the 100 tiles
+// still fall onto the board, the start panel drops in and its dim layer fades (the window loop's
+// frame; draw_ms is the part spent drawing). One level, 30 frames timed.
 void BM_BusyFrameGame(benchmark::State& state) {
-    std::unique_ptr<qvtest::LevelFixture> lv;
-    std::unique_ptr<Loop> loop;
-    int frames = 30;
-    long long draws = 0;
-    double drawMs = 0;
-    for (auto _ : state) {
-        if (frames >= 30) {
-            state.PauseTiming();
-            loop.reset();
-            lv.reset();
-            lv = std::make_unique<qvtest::LevelFixture>();
-            loop = std::make_unique<Loop>(lv->h.runtime());  // its first, whole picture untimed
-            frames = 0;
-            state.ResumeTiming();
-        }
-        loop->frame();
-        ++frames;
-        draws += loop->draws;
-        drawMs += loop->drawMs;
-        loop->draws = 0;
-        loop->drawMs = 0;
-    }
-    state.counters["draws"] = benchmark::Counter(double(draws), benchmark::Counter::kAvgIterations);
-    state.counters["draw_ms"] = benchmark::Counter(drawMs, benchmark::Counter::kAvgIterations);
+    qvtest::LevelFixture lv;
+    Loop loop(lv.h.runtime());
+    for (int i = 0; i < 20; ++i) loop.frame();  // the level's first pictures made
+    loop.draws = 0;
+    loop.drawMs = 0;
+    for (auto _ : state) loop.frame();
+    state.counters["draws"] = benchmark::Counter(double(loop.draws), benchmark::Counter::kAvgIterations);
+    state.counters["draw_ms"] = benchmark::Counter(loop.drawMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_BusyFrameGame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyFrameGame)->Unit(benchmark::kMicrosecond)->Iterations(30)->Repetitions(5);
 
 }  // namespace
 

@@ -22,7 +22,17 @@ namespace engine {
 namespace {
 
 constexpr int kMaxRaster = 4096;
-constexpr char kOpaque[] = "opaque";  // the user data of textures without see-through pixels
+// The user data of textures: kOpaque for pictures without see-through pixels; for pictures of one
+// colour all over (a dimming layer) the colour itself, as kSolid | ARGB.
+void* const kOpaque = reinterpret_cast<void*>(std::uintptr_t(1));
+constexpr std::uint64_t kSolid = 1ull << 32;
+bool solidColour(void* userData, Uint32* argb) {
+    if constexpr (sizeof(void*) < 8) return false;
+    const std::uint64_t v = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(userData));
+    if ((v >> 32) != 1) return false;
+    *argb = Uint32(v & 0xFFFFFFFFu);
+    return true;
+}
 constexpr float kPressedScale = 0.95f;  // a held button shrinks a little
 const Vec2 kCloseCentre{3.0f, 5.8f};
 constexpr float kCloseSize = 0.7f;
@@ -478,13 +488,17 @@ SDL_Texture* Renderer::textureOf(SDL_Renderer* r, SDL_Surface* s) {
     // software. nanosvg leaves the last row and column of a full-bleed drawing part-covered;
     // they count as opaque too.
     bool opaque = argb->w > 2 && argb->h > 2 && !SDL_MUSTLOCK(argb);
+    bool solid = opaque && sizeof(void*) >= 8;
+    const Uint32 first = opaque ? *static_cast<const Uint32*>(argb->pixels) : 0;
     for (int y = 0; opaque && y < argb->h - 1; ++y) {
         const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + std::ptrdiff_t(y) * argb->pitch);
-        for (int x = 0; x < argb->w - 1; ++x)
+        for (int x = 0; x < argb->w - 1; ++x) {
             if ((row[x] >> 24) != 255) {
-                opaque = false;
+                opaque = solid = false;
                 break;
             }
+            solid = solid && row[x] == first;
+        }
     }
     if (opaque) {
         for (int y = 0; y < argb->h; ++y) {
@@ -497,7 +511,8 @@ SDL_Texture* Renderer::textureOf(SDL_Renderer* r, SDL_Surface* s) {
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(r, argb);
     if (argb != s) SDL_FreeSurface(argb);
-    if (t && opaque) SDL_SetTextureUserData(t, const_cast<char*>(kOpaque));
+    if (t && opaque)
+        SDL_SetTextureUserData(t, solid ? reinterpret_cast<void*>(std::uintptr_t(kSolid | first)) : kOpaque);
     return t;
 }
 
@@ -889,10 +904,21 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             SDL_Texture* t = spriteTexture(r, cache, *c.str, c.rasterW, c.rasterH, moving);
             c.standIn = standIn_;
             if (!t) break;
+            void* kind = SDL_GetTextureUserData(t);
+            Uint32 solid = 0;
+            if (c.angle == 0 && solidColour(kind, &solid)) {
+                // One colour all over: a filled rectangle (a fading dim layer blended as a
+                // picture takes SDL's slowest path).
+                auto mod = [](Uint32 v, float k) { return Uint8((v & 255) * unsigned(channel(k)) / 255); };
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(r, mod(solid >> 16, c.color.r), mod(solid >> 8, c.color.g), mod(solid, c.color.b),
+                                       channel(c.color.a));
+                SDL_RenderFillRectF(r, &c.rect);
+                break;
+            }
             SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
             SDL_SetTextureAlphaMod(t, channel(c.color.a));
-            SDL_SetTextureBlendMode(t, SDL_GetTextureUserData(t) == kOpaque && channel(c.color.a) == 255 ? SDL_BLENDMODE_NONE
-                                                                                                     : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureBlendMode(t, kind && channel(c.color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             // A picture blown up far past the screen (a panel at scale 90) is drawn as the part of
             // it that shows: SDL's software renderer cannot scale to such a size. Turned, it is
             // left out.
