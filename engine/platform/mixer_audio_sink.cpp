@@ -181,7 +181,7 @@ std::string MixerAudioSink::defaultCacheDir() {
 
 MixerAudioSink::MixerAudioSink(const std::string& recipesFile, bool forceDummy, bool deferOpen)
     : MixerAudioSink(recipesFile, Options{forceDummy ? Output::Dummy : deferOpen ? Output::DeviceLater : Output::Device,
-                                          defaultCacheDir()}) {}
+                                          forceDummy ? "" : defaultCacheDir()}) {}
 
 MixerAudioSink::MixerAudioSink(const std::string& recipesFile, Options options) : options_(std::move(options)) {
     // The lengths (and the checks of every recipe) now; the sound itself only once it can be heard.

@@ -36,7 +36,8 @@ public:
     // Reads and checks every recipe of `recipesFile` (assets/sounds/recipes.json). Throws
     // std::runtime_error when the book cannot be read or a recipe is wrong.
     MixerAudioSink(const std::string& recipesFile, Options options);
-    // forceDummy: Output::Dummy; deferOpen: Output::DeviceLater; both with the user's cache folder.
+    // forceDummy: Output::Dummy (keeping nothing); deferOpen: Output::DeviceLater; else
+    // Output::Device; those two with the user's cache folder.
     MixerAudioSink(const std::string& recipesFile, bool forceDummy, bool deferOpen = false);
     // Quick: the clip being made is left to finish on its own, and an open device is not drained.
     ~MixerAudioSink() override;
