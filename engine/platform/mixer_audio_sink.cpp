@@ -14,6 +14,8 @@
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/cache_folder.h"
+
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -170,14 +172,7 @@ struct MixerAudioSink::Work {
     }
 };
 
-std::string MixerAudioSink::defaultCacheDir() {
-#if defined(__linux__) && !defined(__ANDROID__)
-    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') return (fs::path(x) / "quellivox" / "sounds").string();
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return (fs::path(home) / ".cache" / "quellivox" / "sounds").string();
-#endif
-    return "";
-}
+std::string MixerAudioSink::defaultCacheDir() { return userCacheFolder("sounds"); }
 
 MixerAudioSink::MixerAudioSink(const std::string& recipesFile, bool forceDummy, bool deferOpen)
     : MixerAudioSink(recipesFile, Options{forceDummy ? Output::Dummy : deferOpen ? Output::DeviceLater : Output::Device,

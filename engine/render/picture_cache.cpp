@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/platform/cache_folder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,14 +23,7 @@ constexpr int kMaxSide = 16384;
 
 PictureCache::PictureCache(std::string dir, std::size_t capBytes) : dir_(std::move(dir)), cap_(capBytes) {}
 
-std::string PictureCache::defaultDir() {
-#if defined(__linux__) && !defined(__ANDROID__)
-    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') return (fs::path(x) / "quellivox" / "pictures").string();
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return (fs::path(home) / ".cache" / "quellivox" / "pictures").string();
-#endif
-    return "";
-}
+std::string PictureCache::defaultDir() { return userCacheFolder("pictures"); }
 
 std::string PictureCache::key(std::uint64_t svgHash, int w, int h) {
     char k[64];
