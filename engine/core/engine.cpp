@@ -177,6 +177,21 @@ void Engine::onActivated(Object& obj) {
     if (!building_) awakeTree(&obj);
 }
 
+void Engine::noteReorder(Object* parent) {
+    for (const auto& [p, before] : reordered_)
+        if (p == parent) return;
+    reordered_.emplace_back(parent, parent ? parent->children_ : roots_);
+}
+
+void Engine::settleReorders() {
+    for (const auto& [p, before] : reordered_)
+        if (!(p ? (p->alive() && p->children_ == before) : roots_ == before)) {
+            ++structureVersion_;
+            break;
+        }
+    reordered_.clear();
+}
+
 void Engine::onDeactivated(Object& obj) {
     structureChanged();
     std::vector<Object*> stack{&obj};
@@ -257,6 +272,7 @@ void Engine::unloadScene() {
                                    [&](const Removal& r) { return std::find(kept.begin(), kept.end(), r.obj) == kept.end(); }),
                     removals_.end());
     endOfFrame_.clear();
+    reordered_.clear();
     pressed_ = nullptr;
     dragging_ = false;
     held_ = false;
@@ -385,6 +401,7 @@ void Engine::frame(float dt) {
         }
     }
     for (auto& r : due) destroyNow(r.obj);
+    settleReorders();
     if (!pendingScene_.empty()) {
         std::string next;
         next.swap(pendingScene_);

@@ -183,6 +183,10 @@ public:
     // Grows whenever any object's transform changes (the last stamp handed out).
     unsigned long long transformEpoch() const { return transformEpoch_; }
     void onActivated(Object& obj);
+    // The children of parent (nullptr: the roots) are about to be reordered; at the end of the
+    // frame the structure version grows if their order differs from now.
+    void noteReorder(Object* parent);
+    bool reorderPending() const { return !reordered_.empty(); }
     void onDeactivated(Object& obj);
     void onComponentAdded(Object& obj, Component& c);
     // Set when anything visible may have changed (renderers compare their own picture too).
@@ -255,6 +259,8 @@ private:
     unsigned long long changes_ = 0;
     unsigned long long transformEpoch_ = 0;  // the last transform stamp handed out
     unsigned long long structureVersion_ = 0;
+    std::vector<std::pair<Object*, std::vector<Object*>>> reordered_;  // parents and their order before
+    void settleReorders();
     Engine* previous_ = nullptr;  // the engine that was current before this one
 };
 

@@ -70,10 +70,11 @@ void Object::setSiblingIndex(int index) {
     int last = int(siblings.size()) - 1;
     int to = std::clamp(index, 0, last);
     if (from == to) return;
+    // Execution order does not follow sibling order, so only the picture (and its order) changes,
+    // if the children are in another order when the frame ends.
+    engine_->noteReorder(parent_);
     siblings.erase(it);
     siblings.insert(siblings.begin() + to, this);
-    // Execution order does not follow sibling order, so only the picture (and its order) changes.
-    ++engine_->structureVersion_;
     engine_->markChanged();
 }
 

@@ -178,7 +178,7 @@ void Renderer::advance(Engine& e, float frameTime) {
 }
 
 bool Renderer::listStillValid(const Engine& e) const {
-    if (listEngine_ != &e || listStructure_ != e.structureVersion()) return false;
+    if (listEngine_ != &e || listStructure_ != e.structureVersion() || e.reorderPending()) return false;
     for (const Drawable& d : list_) {
         const Component* c = d.component;
         if (!c->enabled) return false;
