@@ -894,8 +894,11 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             SDL_RenderFillRectF(r, &c.rect);
             break;
         case Command::Kind::Sprite: {
+            // Only large pictures are worth a stand-in: smaller ones that pulse (a button, the
+            // chest) are made at each size once and then copied from the cache.
+            constexpr int kStandInAbovePixels = 150000;
             bool moving = false;
-            if (c.source && rasterBudgetMs_ > 0) {
+            if (c.source && rasterBudgetMs_ > 0 && c.rasterW * c.rasterH > kStandInAbovePixels) {
                 RendererCache::Drawn& seen = cache.sizes[c.source];
                 moving = seen.pass + 1 == pass_ && (seen.w != c.rasterW || seen.h != c.rasterH);
                 if (seen.pass != pass_) seen = {c.rasterW, c.rasterH, pass_};
