@@ -509,7 +509,17 @@ SDL_Texture* Renderer::textureOf(SDL_Renderer* r, SDL_Surface* s) {
                 row[argb->w - 1] |= 0xFF000000u;
         }
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, argb);
+    SDL_Texture* t = nullptr;
+    if (solid) {
+        // Drawn as a filled rectangle (or, turned, this scaled up): a few pixels of the colour
+        // instead of a screenful.
+        if (SDL_Surface* tiny = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_FillRect(tiny, nullptr, first);
+            t = SDL_CreateTextureFromSurface(r, tiny);
+            SDL_FreeSurface(tiny);
+        }
+    }
+    if (!t) t = SDL_CreateTextureFromSurface(r, argb);
     if (argb != s) SDL_FreeSurface(argb);
     if (t && opaque)
         SDL_SetTextureUserData(t, solid ? reinterpret_cast<void*>(std::uintptr_t(kSolid | first)) : kOpaque);

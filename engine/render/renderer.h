@@ -153,10 +153,11 @@ private:
         std::string text;  // sprite or text
     };
     struct RendererCache {
-        // A 9:16 screen of 1080 x 1920 holds 8 MB of pixels: a few screens' worth of pictures
-        // covers the scene on show and the sizes of the one before.
-        TextureCache sprites{64u << 20};
-        TextureCache texts{16u << 20};
+        // A 9:16 window of 864 x 1536 holds 5 MB of pixels: a few screens' worth of pictures
+        // covers the scene on show and the sizes of the one before (least recently used go first;
+        // those on screen stay).
+        TextureCache sprites{32u << 20};
+        TextureCache texts{8u << 20};
         int pw = 0, ph = 0;
         bool evictPending = false;  // the size changed: drop old sizes once the picture is sharp
         std::map<std::string, std::string> lastKey;  // sprite -> its latest cached size
