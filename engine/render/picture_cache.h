@@ -2,8 +2,8 @@
 // Rasterised pictures kept between runs in the user's cache folder, so that a window opens with
 // its pictures read rather than rasterised again (nanosvg takes some 70 ms for a full-screen
 // background of 864 x 1536; reading it back takes about one). A picture is found by a hash of its
-// SVG file's bytes and the size it was rasterised for; the folder is trimmed to a cap, oldest
-// first. Safe to use from several threads at once.
+// SVG file's bytes, the size it was rasterised for and SDL_image's version; the folder is trimmed
+// to a cap, oldest first. Safe to use from several threads at once.
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
