@@ -124,6 +124,10 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         out << usageText();
         return 0;
     }
+    if (cl.version) {
+        out << versionText();
+        return 0;
+    }
     if (cl.bot) {
         BotOptions bo;
         bo.first = cl.botFirst;

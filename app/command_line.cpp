@@ -80,8 +80,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (cl.repro.empty()) throw UsageError("--repro needs a file");
         } else if (a == "--checks") {
             cl.checks = true;
+        } else if (a == "--renderer") {
+            std::string r = value();
+            if (!engine::parseRendererChoice(r, &cl.runtime.renderer))
+                throw UsageError("--renderer wants auto, gl or software, not \"" + r + "\"");
         } else if (a == "--help" || a == "-h") {
             cl.help = true;
+        } else if (a == "--version") {
+            cl.version = true;
         } else {
             throw UsageError("unknown option \"" + a + "\"");
         }
@@ -96,6 +102,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return cl;
 }
 
+const char* versionText() {
+#ifdef QV_VERSION
+    return "quellivox " QV_VERSION "\n";
+#else
+    return "quellivox\n";
+#endif
+}
+
 const char* usageText() {
     return "usage:\n"
            "  quellivox                        play in a window\n"
@@ -107,8 +121,10 @@ const char* usageText() {
            "                                   random input over every scene, checked every frame\n"
            "  quellivox --headless --script F --checks\n"
            "                                   a script with the soak's checks after every frame\n"
+           "  quellivox --help | --version\n"
            "common options: --data-dir DIR  --lang RU|DE|FR|EN  --seed N  --fps N  --scene NAME\n"
            "                --clock \"YYYY-MM-DD HH:MM:SS\" (the headless device clock at start)\n"
+           "window:         --renderer auto|gl|software  (auto: OpenGL on a GPU, else software)\n"
            "settings:       --policy-url URL  --level-policy-url URL  --ad-unit ID\n";
 }
 

@@ -6,7 +6,9 @@
 //   quellivox --headless --bot FIRST-LAST [--report FILE] [--boosters]   the bot plays levels
 //   quellivox --headless --soak EVENTS [--seed N] [--repro FILE]         random input, checked
 //   quellivox --headless --script F --checks   a script with the soak's checks after every frame
+//   quellivox --help | --version
 //   common options: --data-dir DIR  --lang RU|DE|FR|EN  --seed N  --fps N  --scene NAME
+//   window: --renderer auto|gl|software
 //   settings overrides: --policy-url URL  --level-policy-url URL  --ad-unit ID
 #include <stdexcept>
 #include <string>
@@ -29,7 +31,11 @@ struct CommandLine {
     // --soak EVENTS, --repro FILE (where a failing soak writes its reproducing script)
     long long soakEvents = 0;
     std::string repro;
+    bool version = false;
 };
+
+// "quellivox 0.12.0".
+const char* versionText();
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -42,10 +42,23 @@ bool AudioOutput::openMixer(int chunkSize) {
     return true;
 }
 
-bool AudioOutput::open() {
+bool AudioOutput::open(bool fallBackToDummy) {
     if (open_) return real_;
     bool subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     bool mixer = subsystem && openMixer(kChunkSize);
+    if (mixer) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        const std::string name = driver ? driver : "";
+        if (!fallBackToDummy && (name == "dummy" || name == "disk" || name.empty())) {
+            Mix_CloseAudio();
+            mixer = false;
+        }
+    }
+    if (!mixer && !fallBackToDummy) {
+        SDL_Log("audio: no audio device (%s); carrying on without sound", SDL_GetError());
+        if (subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
     if (!mixer) {
         SDL_Log("audio: no audio device (%s); carrying on without sound", SDL_GetError());
         if (subsystem) {
@@ -85,6 +98,16 @@ void AudioOutput::close() {
     voiceChannel_.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    open_ = false;
+    real_ = false;
+}
+
+void AudioOutput::abandon() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    chunks_.clear();  // the mixer may still read them: they go with the process
+    channelVoice_.clear();
+    voiceChannel_.clear();
     open_ = false;
     real_ = false;
 }

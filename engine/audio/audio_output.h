@@ -26,9 +26,12 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // Opens the audio device; when none opens, falls back to SDL's dummy driver and carries on
-    // silently. Returns whether real sound is available.
-    bool open();
+    // silently (or, without fallBackToDummy, stays closed). Returns whether real sound is available.
+    bool open(bool fallBackToDummy = true);
     void close();
+    // For the end of the process: silences every channel and leaves the device open, so that no
+    // one waits for the audio thread to drain its buffers; the process's exit closes it.
+    void abandon();
     bool isOpen() const { return open_; }
     bool hasRealSound() const { return real_; }
 

@@ -177,6 +177,21 @@ void Engine::onActivated(Object& obj) {
     if (!building_) awakeTree(&obj);
 }
 
+void Engine::noteReorder(Object* parent) {
+    for (const auto& [p, before] : reordered_)
+        if (p == parent) return;
+    reordered_.emplace_back(parent, parent ? parent->children_ : roots_);
+}
+
+void Engine::settleReorders() {
+    for (const auto& [p, before] : reordered_)
+        if (!(p ? (p->alive() && p->children_ == before) : roots_ == before)) {
+            ++structureVersion_;
+            break;
+        }
+    reordered_.clear();
+}
+
 void Engine::onDeactivated(Object& obj) {
     structureChanged();
     std::vector<Object*> stack{&obj};
@@ -257,6 +272,7 @@ void Engine::unloadScene() {
                                    [&](const Removal& r) { return std::find(kept.begin(), kept.end(), r.obj) == kept.end(); }),
                     removals_.end());
     endOfFrame_.clear();
+    reordered_.clear();
     pressed_ = nullptr;
     dragging_ = false;
     held_ = false;
@@ -385,6 +401,7 @@ void Engine::frame(float dt) {
         }
     }
     for (auto& r : due) destroyNow(r.obj);
+    settleReorders();
     if (!pendingScene_.empty()) {
         std::string next;
         next.swap(pendingScene_);
@@ -440,11 +457,16 @@ void Engine::log(const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-void Engine::collectDrawables(Object* o, Object* mask, std::vector<Drawable>& out) {
+void Engine::collectDrawables(Object* o, Object* mask, std::vector<Drawable>& out, std::vector<const Component*>* disabled) {
     if (!o->active_) return;
     Object* childMask = mask;
     for (auto& c : o->components_) {
-        if (!c->enabled) continue;
+        if (!c->enabled) {
+            const Component::Kind k = c->kind();
+            if (disabled && (k == Component::Kind::Image || k == Component::Kind::Label || k == Component::Kind::Particles))
+                disabled->push_back(c.get());
+            continue;
+        }
         switch (c->kind()) {
             case Component::Kind::Image: {
                 auto* im = static_cast<Image*>(c.get());
@@ -459,12 +481,18 @@ void Engine::collectDrawables(Object* o, Object* mask, std::vector<Drawable>& ou
             default: break;
         }
     }
-    for (Object* k : o->children_) collectDrawables(k, childMask, out);
+    for (Object* k : o->children_) collectDrawables(k, childMask, out, disabled);
 }
 
 void Engine::drawList(std::vector<Drawable>& out) const {
+    thread_local std::vector<const Component*> disabled;
+    drawList(out, disabled);
+}
+
+void Engine::drawList(std::vector<Drawable>& out, std::vector<const Component*>& disabled) const {
     out.clear();
-    for (Object* r : roots_) collectDrawables(r, nullptr, out);
+    disabled.clear();
+    for (Object* r : roots_) collectDrawables(r, nullptr, out, &disabled);
     // A stable sort by sorting order. Scenes use a handful of orders: gather each in turn.
     int orders[16];
     int count = 0;

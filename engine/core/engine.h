@@ -158,6 +158,10 @@ public:
     std::vector<Drawable> drawList() const;
     // The same into out (its memory is reused from call to call).
     void drawList(std::vector<Drawable>& out) const;
+    // The same, and into `disabled` the pictures, labels and bursts left out for being disabled:
+    // while structureVersion() stays, the list changes only when one of those, or of the listed
+    // ones, is switched, or a sorting order changes.
+    void drawList(std::vector<Drawable>& out, std::vector<const Component*>& disabled) const;
 
     // One frame (the frame time is capped at a third of a second).
     void frame(float dt);
@@ -173,8 +177,19 @@ public:
     void runAtEndOfFrame(std::function<void()> fn) { endOfFrame_.push_back(std::move(fn)); }
 
     // Engine bookkeeping called by objects.
-    void structureChanged() { orderDirty_ = true; }
+    void structureChanged() {
+        orderDirty_ = true;
+        ++structureVersion_;
+    }
+    // Grows whenever objects come, go, are (de)activated, get components or change order.
+    unsigned long long structureVersion() const { return structureVersion_; }
+    // Grows whenever any object's transform changes (the last stamp handed out).
+    unsigned long long transformEpoch() const { return transformEpoch_; }
     void onActivated(Object& obj);
+    // The children of parent (nullptr: the roots) are about to be reordered; at the end of the
+    // frame the structure version grows if their order differs from now.
+    void noteReorder(Object* parent);
+    bool reorderPending() const { return !reordered_.empty(); }
     void onDeactivated(Object& obj);
     void onComponentAdded(Object& obj, Component& c);
     // Set when anything visible may have changed (renderers compare their own picture too).
@@ -189,7 +204,8 @@ private:
     void unloadScene();
     void awakeTree(Object* obj);
     void collect(Object* o, std::vector<Object*>& out) const;
-    static void collectDrawables(Object* o, Object* mask, std::vector<Drawable>& out);
+    static void collectDrawables(Object* o, Object* mask, std::vector<Drawable>& out,
+                                 std::vector<const Component*>* disabled);
     const std::vector<Behaviour*>& orderedBehaviours();
     void deliverInput();
     void deliverPointer(Object* target, int kind, const PointerEvent& ev);
@@ -245,6 +261,9 @@ private:
     std::function<void(const std::string&)> logSink_;
     unsigned long long changes_ = 0;
     unsigned long long transformEpoch_ = 0;  // the last transform stamp handed out
+    unsigned long long structureVersion_ = 0;
+    std::vector<std::pair<Object*, std::vector<Object*>>> reordered_;  // parents and their order before
+    void settleReorders();
     Engine* previous_ = nullptr;  // the engine that was current before this one
 };
 

@@ -62,15 +62,19 @@ int Object::siblingIndex() const {
 
 void Object::setSiblingIndex(int index) {
     auto& siblings = parent_ ? parent_->children_ : engine_->roots_;
+    // Already there (the board puts its cells in order every frame): nothing to look for.
+    if (!siblings.empty() && siblings[std::size_t(std::clamp(index, 0, int(siblings.size()) - 1))] == this) return;
     auto it = std::find(siblings.begin(), siblings.end(), this);
     if (it == siblings.end()) return;
     int from = int(it - siblings.begin());
     int last = int(siblings.size()) - 1;
     int to = std::clamp(index, 0, last);
     if (from == to) return;
+    // Execution order does not follow sibling order, so only the picture (and its order) changes,
+    // if the children are in another order when the frame ends.
+    engine_->noteReorder(parent_);
     siblings.erase(it);
     siblings.insert(siblings.begin() + to, this);
-    // Execution order does not follow sibling order, so only the picture changes.
     engine_->markChanged();
 }
 

@@ -50,11 +50,55 @@ Box2DPhysics::Box2DPhysics(Engine& engine) : engine_(engine), world_(std::make_u
 
 Box2DPhysics::~Box2DPhysics() = default;
 
+Box2DPhysics::Record::BodySeen Box2DPhysics::bodySeen(const Body& b) {
+    return {b.type,         b.fixedRotation,  b.enabled,        b.velocityDirty, b.gravityScale, b.mass,
+            b.linearDamping, b.angularDamping, b.friction, b.restitution, b.velocity, b.pendingForce};
+}
+
+Box2DPhysics::Record::AreaSeen Box2DPhysics::areaSeen(const Area& a, const CircleArea* circle) {
+    const Vec2 size = circle ? Vec2{circle->radius, 0} : static_cast<const BoxArea&>(a).size;
+    return {a.enabled, a.isTrigger, a.shapeVersion, a.offset, size};
+}
+
+bool Box2DPhysics::quiet(const std::vector<Object*>& objects) const {
+    if (!asleep_ || worldTouched_ || engine_.transformEpoch() != seenEpoch_ || engine_.structureVersion() != seenStructure_ ||
+        objects != cachedObjects_)
+        return false;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const Record* r = cachedRecords_[i];
+        if (!r) {
+            if (objects[i]->alive() && objects[i]->activeInHierarchy()) return false;
+            continue;
+        }
+        if (objects[i]->components().size() != r->componentCount) return false;
+        if (r->body && !(bodySeen(*r->body) == r->bodySeen)) return false;
+        for (std::size_t k = 0; k < r->areas.size(); ++k)
+            if (!(areaSeen(*r->areas[k], r->circles[k]) == r->areasSeen[k])) return false;
+    }
+    return true;
+}
+
+void Box2DPhysics::remember(const std::vector<Object*>& objects) {
+    seenEpoch_ = engine_.transformEpoch();
+    seenStructure_ = engine_.structureVersion();
+    asleep_ = !worldTouched_ && !anyBodyAwake();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        Record* r = cachedRecords_[i];
+        if (!r) continue;
+        if (r->body) r->bodySeen = bodySeen(*r->body);
+        r->areasSeen.resize(r->areas.size());
+        for (std::size_t k = 0; k < r->areas.size(); ++k) r->areasSeen[k] = areaSeen(*r->areas[k], r->circles[k]);
+    }
+}
+
 void Box2DPhysics::step(float dt) {
+    const std::vector<Object*>& objects = engine_.physicsObjects();
+    // Nothing moved, nothing changed, every body sleeps: the step would leave all as it is (the
+    // trigger pass too, which reports only overlaps that are new).
+    if (quiet(objects)) return;
     entries_.clear();
     stepped_.clear();
     hierarchyMoved_ = false;
-    const std::vector<Object*>& objects = engine_.physicsObjects();
     if (objects != cachedObjects_) {
         cachedObjects_ = objects;
         cachedRecords_.assign(objects.size(), nullptr);
@@ -94,6 +138,9 @@ void Box2DPhysics::step(float dt) {
         // A body carried other objects with it: read every placement afresh.
         for (auto& e : entries_) e = ContactPass::entryFor(*e.object, *e.area);
     }
+    // What the next step compares with: the world as this step leaves it, before the trigger
+    // callbacks, whose changes the next step must see.
+    remember(objects);
     contacts_.run(entries_);
     entries_.clear();
 }

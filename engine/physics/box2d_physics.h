@@ -72,7 +72,32 @@ private:
         Vec3 scale;
         std::size_t entryBegin = 0, entryEnd = 0;  // this step's trigger-pass entries
         float bodyX = 0, bodyY = 0, bodyAngle = 0;  // the body's transform when last written back
+
+        // What the game could change without the engine seeing it, as the last step left it.
+        struct BodySeen {
+            Body::Type type;
+            bool fixedRotation, enabled, velocityDirty;
+            float gravityScale, mass, linearDamping, angularDamping, friction, restitution;
+            Vec2 velocity, pendingForce;
+            bool operator==(const BodySeen&) const = default;
+        };
+        struct AreaSeen {
+            bool enabled, isTrigger;
+            unsigned shapeVersion;
+            Vec2 offset, size;  // size: box size, or (radius, 0)
+            bool operator==(const AreaSeen&) const = default;
+        };
+        BodySeen bodySeen{};
+        std::vector<AreaSeen> areasSeen;
     };
+    static Record::BodySeen bodySeen(const Body& b);
+    static Record::AreaSeen areaSeen(const Area& a, const CircleArea* circle);
+    // True when nothing a step reads changed since the last one and every body sleeps: the step
+    // would leave everything as it is.
+    bool quiet(const std::vector<Object*>& objects) const;
+    void remember(const std::vector<Object*>& objects);
+    unsigned long long seenEpoch_ = ~0ull, seenStructure_ = ~0ull;
+    bool asleep_ = false;  // after the last step every body slept
 
     void scan(Object& obj, Record& r);
     void sync(Object& obj, Record& r, Vec3 position, Quat rotation);

@@ -1,16 +1,37 @@
 #include "engine/platform/mixer_audio_sink.h"
 
-#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/cache_folder.h"
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace engine {
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// Bumped whenever the synthesis makes different samples from the same recipe: kept clips of an
+// older synthesis are then not used.
+constexpr int kSynthesisVersion = 1;
+constexpr char kMagic[8] = {'Q', 'V', 'C', 'L', 'I', 'P', '1', '\n'};
 
 nlohmann::json readBook(const std::string& recipesFile) {
     std::ifstream in(recipesFile, std::ios::binary);
@@ -22,86 +43,244 @@ nlohmann::json readBook(const std::string& recipesFile) {
     }
 }
 
-}  // namespace
-
-std::shared_ptr<const std::vector<Clip>> MixerAudioSink::clipsOf(const std::string& recipesFile) {
-    static std::mutex m;
-    static std::map<std::string, std::shared_ptr<const std::vector<Clip>>> cache;
-    std::lock_guard<std::mutex> lock(m);
-    auto it = cache.find(recipesFile);
-    if (it != cache.end()) return it->second;
-    auto clips = std::make_shared<const std::vector<Clip>>(synthesizeAll(readBook(recipesFile)));
-    cache[recipesFile] = clips;
-    return clips;
+// The kept clip's file: the name and a hash of everything the samples follow from.
+std::string cacheFile(const std::string& dir, const std::string& name, const nlohmann::json& recipe) {
+    const std::string key = std::to_string(kSynthesisVersion) + '\n' + name + '\n' + recipe.dump();
+    std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+    for (unsigned char c : key) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    std::string safe;
+    for (char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
+    return (fs::path(dir) / (safe + "-" + hex + ".clip")).string();
 }
 
+bool readKept(const std::string& file, Clip& clip) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    char magic[8];
+    std::uint32_t rate = 0, count = 0;
+    if (!in.read(magic, 8) || std::memcmp(magic, kMagic, 8) != 0) return false;
+    if (!in.read(reinterpret_cast<char*>(&rate), 4) || !in.read(reinterpret_cast<char*>(&count), 4)) return false;
+    if (rate == 0 || rate > 192000 || count > 192000u * 60) return false;
+    clip.sampleRate = int(rate);
+    clip.samples.resize(count);
+    if (!in.read(reinterpret_cast<char*>(clip.samples.data()), std::streamsize(count) * 2)) return false;
+    return in.peek() == std::char_traits<char>::eof();
+}
+
+void keep(const std::string& file, const Clip& clip) {
+    std::error_code ec;
+    fs::create_directories(fs::path(file).parent_path(), ec);
+    const std::string tmp = file + ".tmp" + std::to_string(reinterpret_cast<std::uintptr_t>(&clip));
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        const std::uint32_t rate = std::uint32_t(clip.sampleRate), count = std::uint32_t(clip.samples.size());
+        out.write(kMagic, 8);
+        out.write(reinterpret_cast<const char*>(&rate), 4);
+        out.write(reinterpret_cast<const char*>(&count), 4);
+        out.write(reinterpret_cast<const char*>(clip.samples.data()), std::streamsize(count) * 2);
+        if (!out) {
+            out.close();
+            fs::remove(tmp, ec);
+            return;
+        }
+    }
+    fs::rename(tmp, file, ec);  // whole or not at all
+    if (ec) fs::remove(tmp, ec);
+}
+
+}  // namespace
+
+// What the worker and the sink share. The worker holds it too, so a sink that goes away while a
+// clip is being made leaves the worker to finish that clip and stop on its own.
+struct MixerAudioSink::Work {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::pair<std::string, nlohmann::json>> recipes;  // in the book's order
+    std::set<std::string> taken;                                   // being made or made
+    std::deque<std::string> urgent;                                // asked for before their turn
+    std::vector<Clip> done;                                        // made, not yet collected
+    std::size_t finished = 0;
+    bool stop = false;
+    bool running = false;
+    std::string cacheDir;
+
+    // The next clip to make ("" when none is left).
+    std::string next() {
+        while (!urgent.empty()) {
+            std::string n = urgent.front();
+            urgent.pop_front();
+            if (taken.insert(n).second) return n;
+        }
+        // The loops first: they are long and a scene starts with one.
+        for (int pass = 0; pass < 2; ++pass)
+            for (auto& [name, recipe] : recipes) {
+                const bool loop = recipe.is_object() && recipe.value("loop", false);
+                if ((pass == 0) == loop && !taken.count(name)) {
+                    taken.insert(name);
+                    return name;
+                }
+            }
+        return "";
+    }
+
+    static void run(std::shared_ptr<Work> w) {
+#if defined(__linux__)
+        // Behind the game's own threads: the clips are wanted soon, not before the next frame.
+        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+#endif
+        for (;;) {
+            std::string name;
+            const nlohmann::json* recipe = nullptr;
+            std::string dir;
+            {
+                std::lock_guard<std::mutex> lock(w->m);
+                if (w->stop) break;
+                name = w->next();
+                if (name.empty()) break;
+                for (auto& [n, r] : w->recipes)
+                    if (n == name) recipe = &r;
+                dir = w->cacheDir;
+            }
+            Clip clip;
+            clip.name = name;
+            if (recipe) {
+                const std::string file = dir.empty() ? "" : cacheFile(dir, name, *recipe);
+                if (file.empty() || !readKept(file, clip)) {
+                    try {
+                        clip = synthesize(*recipe, name);
+                        if (!file.empty()) keep(file, clip);
+                    } catch (const std::exception& e) {
+                        SDL_Log("audio: the sound %s could not be made: %s", name.c_str(), e.what());
+                        clip.samples.clear();
+                    }
+                }
+            }
+            std::lock_guard<std::mutex> lock(w->m);
+            w->done.push_back(std::move(clip));
+            ++w->finished;
+            w->cv.notify_all();
+        }
+        std::lock_guard<std::mutex> lock(w->m);
+        w->running = false;
+        w->cv.notify_all();
+    }
+};
+
+std::string MixerAudioSink::defaultCacheDir() { return userCacheFolder("sounds"); }
+
 MixerAudioSink::MixerAudioSink(const std::string& recipesFile, bool forceDummy, bool deferOpen)
-    : recipesFile_(recipesFile) {
-    deferOpen_ = deferOpen && !forceDummy;
-    // The lengths (and the checks of every recipe) now; the sound itself meanwhile.
+    : MixerAudioSink(recipesFile, Options{forceDummy ? Output::Dummy : deferOpen ? Output::DeviceLater : Output::Device,
+                                          forceDummy ? "" : defaultCacheDir()}) {}
+
+MixerAudioSink::MixerAudioSink(const std::string& recipesFile, Options options) : options_(std::move(options)) {
+    // The lengths (and the checks of every recipe) now; the sound itself only once it can be heard.
     const nlohmann::json book = readBook(recipesFile);
     if (!book.is_object()) throw std::runtime_error("sound recipes: the book must be an object of name: recipe");
-    for (auto it = book.begin(); it != book.end(); ++it) seconds_[it.key()] = recipeSeconds(it.value(), it.key());
-    pending_ = std::async(std::launch::async, [file = recipesFile] { return clipsOf(file); }).share();
+    work_ = std::make_shared<Work>();
+    work_->cacheDir = options_.cacheDir;
+    for (auto it = book.begin(); it != book.end(); ++it) {
+        seconds_[it.key()] = recipeSeconds(it.value(), it.key());
+        work_->recipes.emplace_back(it.key(), it.value());
+    }
+    switch (options_.output) {
+        case Output::None: break;
+        case Output::DeviceLater: openLater_ = true; break;
+        case Output::Dummy:
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            output_.open();
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            startWorker();
+            break;
+        case Output::Device:
+            output_.open();
+            startWorker();
+            break;
+    }
+}
 
-    if (deferOpen_) return;
-    if (forceDummy) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    output_.open();
-    if (forceDummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+MixerAudioSink::~MixerAudioSink() {
+    {
+        std::lock_guard<std::mutex> lock(work_->m);
+        work_->stop = true;
+    }
+    // A real device is left to the end of the process: closing it waits for the audio thread
+    // to drain two buffers, which only delays the exit.
+    if (output_.hasRealSound())
+        output_.abandon();
+    else
+        output_.close();
+}
+
+void MixerAudioSink::startWorker() {
+    std::lock_guard<std::mutex> lock(work_->m);
+    if (work_->running || work_->finished == work_->recipes.size()) return;
+    work_->running = true;
+    std::thread(Work::run, work_).detach();
+}
+
+void MixerAudioSink::collect() {
+    std::vector<Clip> done;
+    {
+        std::lock_guard<std::mutex> lock(work_->m);
+        done.swap(work_->done);
+    }
+    for (Clip& c : done) {
+        if (c.samples.empty()) continue;
+        if (output_.isOpen()) output_.addClip(c);
+        made_[c.name] = std::move(c);
+    }
 }
 
 void MixerAudioSink::pump() {
-    if (deferOpen_ && ++pumps_ >= 2) {
-        deferOpen_ = false;
-        output_.open();
+    if (openLater_ && ++pumps_ >= 2) {
+        openLater_ = false;
+        // Sound only where it can be heard: with no device nothing is opened or made.
+        if (output_.open(false)) startWorker();
     }
+    collect();
     for (auto& [id, w] : waiting_) {
-        if (w.voice >= 0) continue;
-        prepare(w.clip, false);
-        if (!playable(w.clip)) continue;
+        if (w.voice >= 0 || !playable(w.clip)) continue;
         w.voice = output_.play(w.clip, w.volume, true);
         if (w.paused) output_.pause(w.voice);
     }
 }
 
-MixerAudioSink::~MixerAudioSink() {
-    if (pending_.valid()) pending_.wait();  // the workers finish before the sink goes
-    output_.close();
-}
-
 bool MixerAudioSink::clipsReady() const {
-    return clips_ || (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
-}
-
-void MixerAudioSink::prepare(const std::string& clip, bool wait) {
-    if (!clips_) {
-        if (!pending_.valid()) return;
-        if (!wait && pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-        try {
-            clips_ = pending_.get();
-        } catch (const std::exception& e) {
-            SDL_Log("audio: the sounds could not be made: %s", e.what());
-            pending_ = {};
-            return;
-        }
-    }
-    if (added_.count(clip)) return;
-    for (const Clip& c : *clips_)
-        if (c.name == clip) {
-            output_.addClip(c);
-            added_.insert(clip);
-            return;
-        }
+    std::lock_guard<std::mutex> lock(work_->m);
+    return work_->finished == work_->recipes.size();
 }
 
 bool MixerAudioSink::waitForClips() {
-    for (const auto& [name, s] : seconds_) prepare(name, true);
-    return clips_ != nullptr;
+    startWorker();
+    {
+        std::unique_lock<std::mutex> lock(work_->m);
+        work_->cv.wait(lock, [&] { return work_->finished == work_->recipes.size() || !work_->running; });
+    }
+    collect();
+    return made_.size() == seconds_.size();
+}
+
+const Clip* MixerAudioSink::clip(const std::string& name) const {
+    auto it = made_.find(name);
+    return it == made_.end() ? nullptr : &it->second;
 }
 
 int MixerAudioSink::play(const std::string& clip, float volume, bool loop) {
-    prepare(clip, false);
-    if (playable(clip) || !loop || !seconds_.count(clip)) return output_.play(clip, volume, loop);
+    collect();
+    if (playable(clip) || !seconds_.count(clip)) return output_.play(clip, volume, loop);
+    if (output_.isOpen()) {
+        // Wanted now: made next.
+        std::lock_guard<std::mutex> lock(work_->m);
+        if (!work_->taken.count(clip)) work_->urgent.push_front(clip);
+    }
+    if (output_.isOpen()) startWorker();
+    if (!loop) return -1;
     // Not ready yet: the loop is heard from when it is.
     int id = nextWaiting_++;
     if (nextWaiting_ == 0x7FFFFFFF) nextWaiting_ = kWaitingVoiceBase;

@@ -1,14 +1,13 @@
 #pragma once
-// The engine's audio sink over SDL_mixer: every recipe of the sound book is synthesised once per
-// process and handed to the mixer. Whether a sound plays is the engine's business (engine time and
-// the clip lengths given here), so runs with the dummy audio driver behave exactly like runs with
-// speakers.
+// The engine's audio sink over SDL_mixer. Whether a sound plays is the engine's business (engine
+// time and the clip lengths given here, found from the recipes at once), so runs without sound
+// behave exactly like runs with speakers.
 //
-// The clips are made on worker threads while the game opens its window; their lengths come from
-// the recipes at once. A sound played before its clip is ready plays in the game all the same;
-// a loop (the music) starts to be heard once its clip is ready, a one-shot effect is not heard.
-// In a window the audio device opens once the first frame is up (see pump()).
-#include <future>
+// The clips are made only where they can be heard: by one worker thread of low priority, after
+// the audio device opened (in a window once the first frame is up, see pump()), the clips asked
+// for first. A clip once made is kept in the user's cache folder under the hash of its recipe, so
+// later starts read it instead. A loop (the music) played before its clip is ready starts to be
+// heard once it is; a one-shot effect is not heard. With no audio device nothing is made at all.
 #include <map>
 #include <memory>
 #include <set>
@@ -23,10 +22,24 @@ namespace engine {
 
 class MixerAudioSink : public AudioSink {
 public:
-    // Reads and checks every recipe of `recipesFile` (assets/sounds/recipes.json) and starts
-    // synthesising them. With forceDummy the mixer runs over SDL's dummy driver (headless runs).
-    // Throws std::runtime_error when the book cannot be read or a recipe is wrong.
+    enum class Output {
+        None,         // nothing is heard or made (headless runs): only the lengths
+        Dummy,        // SDL's dummy driver, opened at once (the clips are made all the same)
+        Device,       // the audio device, opened at once (the dummy driver when there is none)
+        DeviceLater,  // the audio device, opened by the second pump(); nothing when there is none
+    };
+    struct Options {
+        Output output = Output::Device;
+        std::string cacheDir;  // where made clips are kept ("" = nowhere)
+    };
+
+    // Reads and checks every recipe of `recipesFile` (assets/sounds/recipes.json). Throws
+    // std::runtime_error when the book cannot be read or a recipe is wrong.
+    MixerAudioSink(const std::string& recipesFile, Options options);
+    // forceDummy: Output::Dummy (keeping nothing); deferOpen: Output::DeviceLater; else
+    // Output::Device; those two with the user's cache folder.
     MixerAudioSink(const std::string& recipesFile, bool forceDummy, bool deferOpen = false);
+    // Quick: the clip being made is left to finish on its own, and an open device is not drained.
     ~MixerAudioSink() override;
 
     int play(const std::string& clip, float volume, bool loop) override;
@@ -39,20 +52,24 @@ public:
 
     bool hasRealSound() const { return output_.hasRealSound(); }
     std::vector<std::string> clipNames() const;
-    // Waits until every clip is synthesised and with the mixer; true when that worked.
+    // Makes every clip that is not made yet and waits for them; true when all were made.
     bool waitForClips();
     bool clipsReady() const;
-    // Once a frame: opens a deferred device (from the second call on, so the first frame is
-    // drawn before) and starts loops whose clips have become ready.
+    // The made clip of that name (nullptr while it is not).
+    const Clip* clip(const std::string& name) const;
+    // Once a frame: opens a later device (from the second call on, so the first frame is drawn
+    // before), hands finished clips to the mixer and starts loops whose clips have become ready.
     void pump();
 
-    // The synthesised clips of a book, made once per process (they never change during a run).
-    static std::shared_ptr<const std::vector<Clip>> clipsOf(const std::string& recipesFile);
+    // The user's folder for clips kept between runs ("" when the platform has none).
+    static std::string defaultCacheDir();
+
+    struct Work;  // the worker's share (engine/platform/mixer_audio_sink.cpp)
 
 private:
-    // Hands a finished clip to the mixer the first time it is played.
-    void prepare(const std::string& clip, bool wait);
-    bool playable(const std::string& clip) const { return output_.isOpen() && added_.count(clip) != 0; }
+    void startWorker();
+    void collect();  // finished clips to the mixer
+    bool playable(const std::string& clip) const { return output_.isOpen() && made_.count(clip) != 0; }
 
     // Loops played before they could be heard, by the voice id handed out for them.
     static constexpr int kWaitingVoiceBase = 1 << 30;
@@ -64,14 +81,13 @@ private:
     };
     std::map<int, Waiting> waiting_;
     int nextWaiting_ = kWaitingVoiceBase;
-    bool deferOpen_ = false;
+    Options options_;
+    bool openLater_ = false;
     int pumps_ = 0;
 
     AudioOutput output_;
-    std::string recipesFile_;
-    std::shared_future<std::shared_ptr<const std::vector<Clip>>> pending_;
-    std::shared_ptr<const std::vector<Clip>> clips_;  // set once the synthesis is done
-    std::set<std::string> added_;                       // clips the mixer has
+    std::shared_ptr<Work> work_;
+    std::map<std::string, Clip> made_;  // clips collected from the worker
     std::map<std::string, double> seconds_;
 };
 

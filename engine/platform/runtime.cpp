@@ -77,6 +77,16 @@ RuntimeSettings RuntimeSettings::load(const std::string& file) {
 
 std::string defaultAssetDir() {
     if (const char* env = std::getenv("QV_ASSET_DIR"); env && *env) return env;
+#ifdef QV_INSTALLED_ASSET_DIR
+    // An installed game: its assets lie beside its binary (prefix/bin and prefix/share/...),
+    // wherever the prefix is and whatever the working folder.
+    if (char* base = SDL_GetBasePath()) {
+        fs::path installed = fs::path(base) / QV_INSTALLED_ASSET_DIR;
+        SDL_free(base);
+        std::error_code ec;
+        if (fs::is_regular_file(installed / "settings.json", ec)) return fs::weakly_canonical(installed, ec).string();
+    }
+#endif
 #ifdef QV_ASSET_DIR
     return QV_ASSET_DIR;
 #else
@@ -144,9 +154,12 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
 
     engine_->setPhysics(std::make_unique<Box2DPhysics>(*engine_));
     if (options_.audio) {
-        // In a window the audio device opens after the first frame (it can take a tenth of a second).
-        audio_ = std::make_unique<MixerAudioSink>((fs::path(assetDir_) / "sounds" / "recipes.json").string(),
-                                                  options_.headless, !options_.headless);
+        // In a window the audio device opens after the first frame (it can take a tenth of a
+        // second); headless nothing is heard, so nothing is opened or synthesised.
+        MixerAudioSink::Options ao;
+        ao.output = options_.headless ? MixerAudioSink::Output::None : MixerAudioSink::Output::DeviceLater;
+        ao.cacheDir = MixerAudioSink::defaultCacheDir();
+        audio_ = std::make_unique<MixerAudioSink>((fs::path(assetDir_) / "sounds" / "recipes.json").string(), ao);
         engine_->setAudio(audio_.get());
     }
     // In a window the loop is not ours, so rewarded-video events reach the game from a routine
@@ -270,6 +283,11 @@ int Runtime::runWindow(std::function<int()> beforeFrame) {
     engine_->loadSceneNow(startScene());
     WindowOptions wo;
     wo.beforeFrame = std::move(beforeFrame);
+    wo.width = options_.windowWidth;
+    wo.height = options_.windowHeight;
+    wo.renderer = options_.renderer;
+    wo.sizeFile = (fs::path(dataDir_) / "window.json").string();
+    wo.pictureCache = PictureCache::defaultDir();
     int code = engine::runWindow(*engine_, renderer(), *store_, *desktop_, wo);
     store_->saveIfDirty();
     return code;

@@ -13,6 +13,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/platform/rewarded_video.h"
+#include "engine/platform/window_loop.h"
 
 namespace engine {
 
@@ -40,6 +41,10 @@ struct RuntimeOptions {
     // Headless: the rewarded-video stand-in runs in real time on a thread of its own, as in a
     // window, instead of counting down in engine time.
     bool videoOnThread = false;
+    // The window (playing, not headless): its renderer, and its size in points (0 x 0: as the
+    // player left it, else fitted to the screen).
+    RendererChoice renderer = RendererChoice::Auto;
+    int windowWidth = 0, windowHeight = 0;
 };
 
 // assets/settings.json.
@@ -129,7 +134,8 @@ private:
     Runtime* previous_ = nullptr;
 };
 
-// Where the assets are when none is given: $QV_ASSET_DIR, else the build tree's folder.
+// Where the assets are when none is given: $QV_ASSET_DIR, else those of the installed game beside
+// the binary, else the build tree's folder.
 std::string defaultAssetDir();
 
 }  // namespace engine

@@ -11,7 +11,13 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__linux__)
+#include <dirent.h>
 #include <time.h>
 #include <unistd.h>
 #endif
@@ -52,7 +58,145 @@ struct PixelSize {
     int w = 0, h = 0;
 };
 
+constexpr Uint32 kWindowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+constexpr int kMinWidth = 90, kMinHeight = 160;
+
+// The remembered window size ({"width": w, "height": h}); false when there is none.
+bool readWindowSize(const std::string& file, int* w, int* h) {
+    if (file.empty()) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    try {
+        nlohmann::json j = nlohmann::json::parse(in);
+        int jw = j.at("width").get<int>(), jh = j.at("height").get<int>();
+        if (jw < kMinWidth || jh < kMinHeight || jw > 16384 || jh > 16384) return false;
+        *w = jw;
+        *h = jh;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void writeWindowSize(const std::string& file, int w, int h) {
+    if (file.empty() || w < kMinWidth || h < kMinHeight) return;
+    // A new file renamed over the old one: a size is never half written.
+    const std::string tmp = file + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out << nlohmann::json{{"width", w}, {"height", h}}.dump() << "\n";
+        if (!out) return;
+    }
+    std::rename(tmp.c_str(), file.c_str());
+}
+
 }  // namespace
+
+bool parseRendererChoice(const std::string& text, RendererChoice* out) {
+    if (text == "auto") *out = RendererChoice::Auto;
+    else if (text == "gl") *out = RendererChoice::Gl;
+    else if (text == "software") *out = RendererChoice::Software;
+    else return false;
+    return true;
+}
+
+const char* rendererChoiceName(RendererChoice c) {
+    switch (c) {
+        case RendererChoice::Gl: return "gl";
+        case RendererChoice::Software: return "software";
+        case RendererChoice::Auto: break;
+    }
+    return "auto";
+}
+
+bool machineHasGpu() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (const char* sw = std::getenv("LIBGL_ALWAYS_SOFTWARE"); sw && *sw && std::string(sw) != "0") return false;
+    // Mesa draws on a GPU through a DRM render node; without one its OpenGL is a software rasteriser.
+    DIR* dir = opendir("/dev/dri");
+    if (!dir) return false;
+    bool found = false;
+    while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.rfind("renderD", 0) == 0 && access(("/dev/dri/" + name).c_str(), R_OK | W_OK) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+#else
+    return true;  // phones and other desktops draw through their GPU
+#endif
+}
+
+SDL_Renderer* makeSurfaceRenderer(SDL_Window* w) {
+    SDL_Surface* surface = w ? SDL_GetWindowSurface(w) : nullptr;
+    return surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+}
+
+WindowRenderer openWindowRenderer(RendererChoice choice, const std::string& title, int w, int h) {
+    WindowRenderer wr;
+    w = std::max(1, w);
+    h = std::max(1, h);
+    const bool gl = choice == RendererChoice::Gl || (choice == RendererChoice::Auto && machineHasGpu());
+    if (gl) {
+        wr.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                     kWindowFlags | SDL_WINDOW_OPENGL);
+        if (wr.window) {
+            wr.renderer = SDL_CreateRenderer(wr.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!wr.renderer) wr.renderer = SDL_CreateRenderer(wr.window, -1, SDL_RENDERER_ACCELERATED);
+            if (!wr.renderer) {
+                wr.fallback = SDL_GetError();
+                SDL_DestroyWindow(wr.window);  // never shown
+                wr.window = nullptr;
+            }
+        } else {
+            wr.fallback = SDL_GetError();
+        }
+        if (wr.fallback.empty() && !wr.renderer) wr.fallback = "no GL renderer";
+    }
+    if (!wr.renderer) {
+        // The window's own surface, drawn by SDL's software renderer (not through a GL texture).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        wr.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, kWindowFlags);
+        if (!wr.window) {
+            wr.error = std::string("cannot open a window: ") + SDL_GetError();
+            return wr;
+        }
+        wr.renderer = makeSurfaceRenderer(wr.window);
+        if (!wr.renderer) {
+            wr.error = std::string("cannot make a renderer: ") + SDL_GetError();
+            SDL_DestroyWindow(wr.window);
+            wr.window = nullptr;
+            return wr;
+        }
+        wr.software = true;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(wr.renderer, &info);
+    wr.name = info.name ? info.name : "?";
+    if ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0) wr.name += " with vsync";
+    return wr;
+}
+
+void closeWindowRenderer(WindowRenderer& wr) {
+    if (wr.renderer) SDL_DestroyRenderer(wr.renderer);
+    if (wr.window) SDL_DestroyWindow(wr.window);
+    wr.renderer = nullptr;
+    wr.window = nullptr;
+}
+
+void fitWindowToScreen(int screenW, int screenH, int* w, int* h) {
+    int hh = int(std::lround(screenH * 0.8)), ww = int(std::lround(hh * 9.0 / 16.0));
+    if (ww > screenW * 0.9) {
+        ww = int(std::lround(screenW * 0.9));
+        hh = int(std::lround(ww * 16.0 / 9.0));
+    }
+    *w = std::max(kMinWidth, ww);
+    *h = std::max(kMinHeight, hh);
+}
 
 double processUptimeMs() {
 #if defined(__linux__)
@@ -72,29 +216,49 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         return 1;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    SDL_Window* window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          std::max(1, opt.width), std::max(1, opt.height),
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window) {
-        engine.log(std::string("cannot open a window: ") + SDL_GetError());
+#if defined(__GLIBC__)
+    // Pictures are large blocks that come and go (a full-screen one is 5 MB): they are mapped
+    // and given back to the system when freed, instead of staying in the heap once freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+
+    // The size: as asked, else as the player left it, else 9:16 at about 80 % of the screen.
+    int width = opt.width, height = opt.height;
+    SDL_Rect screen{0, 0, 0, 0};
+    const bool screenKnown = SDL_GetDisplayUsableBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0;
+    if (width <= 0 || height <= 0) {
+        if (!readWindowSize(opt.sizeFile, &width, &height)) {
+            width = 450;
+            height = 800;
+            if (screenKnown) fitWindowToScreen(screen.w, screen.h, &width, &height);
+        } else if (screenKnown) {
+            // A window remembered from a larger screen still fits this one.
+            int fw, fh;
+            fitWindowToScreen(screen.w, screen.h, &fw, &fh);
+            if (width > screen.w || height > screen.h) {
+                width = fw;
+                height = fh;
+            }
+        }
+    }
+
+    WindowRenderer wr = openWindowRenderer(opt.renderer, opt.title, width, height);
+    if (!wr.renderer) {
+        engine.log(wr.error);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
-    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!r) r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!r) {
-        engine.log(std::string("cannot make a renderer: ") + SDL_GetError());
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return 1;
-    }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(r, &info);
-    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    engine.log(std::string("renderer ") + (info.name ? info.name : "?") + (vsync ? " with vsync" : ""));
+    SDL_Window* window = wr.window;
+    SDL_Renderer* r = wr.renderer;
+    engine.log("renderer " + wr.name + (wr.fallback.empty() ? "" : " (no GL: " + wr.fallback + ")"));
+    WindowStats localStats;
+    WindowStats& stats = opt.stats ? *opt.stats : localStats;
+    stats = WindowStats{};
+    stats.renderer = wr.name;
+    stats.software = wr.software;
     renderer.setVideoService(&device.rewardedVideo());
     renderer.setRasterBudget(12);
+    renderer.setPictureCache(opt.pictureCache);
 
     // Window points (events) to drawable pixels (high-DPI screens have more pixels than points).
     auto pixelSize = [&]() {
@@ -119,16 +283,21 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     double period = refreshPeriod();
 
     const double ticksPerSecond = double(SDL_GetPerformanceFrequency());
+    const Uint64 periodTicks = Uint64(period * ticksPerSecond);
     Uint64 last = SDL_GetPerformanceCounter();
+    Uint64 nextFrame = last;
     bool first = true;
-    bool force = true;
+    bool shown = false;
+    bool force = true;    // draw everything
+    bool repaint = false;  // show the picture again (it is still in the window's surface)
+    bool surfaceLost = false;
     bool loggedFirstFrame = false;
-    std::uint64_t shownHash = 0;
     int noticesSeen = device.noticeCount();
     std::set<SDL_FingerID> fingers;
     bool mouseDown = false;
     bool swallowMouse = false;  // a press that went to the video card's close button
     int code = 0;
+    std::vector<SDL_Rect> damage;
 
     // Quitting or going to the background: the game stores what must not be lost, then the save.
     auto leaving = [&]() {
@@ -137,16 +306,36 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     };
     auto finish = [&]() {
         leaving();
+        SDL_GetWindowSize(window, &stats.width, &stats.height);
+        if ((opt.width <= 0 || opt.height <= 0) && (stats.width != width || stats.height != height))
+            writeWindowSize(opt.sizeFile, stats.width, stats.height);
         renderer.releaseTextures(r);
         renderer.setVideoService(nullptr);
-        SDL_DestroyRenderer(r);
-        SDL_DestroyWindow(window);
+        wr.renderer = r;
+        closeWindowRenderer(wr);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return code;
     };
 
     for (;;) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
+        if (surfaceLost && wr.software) {
+            // A resized window has a new surface: a software renderer for it.
+            renderer.releaseTextures(r);
+            SDL_DestroyRenderer(r);
+            r = makeSurfaceRenderer(window);
+            if (!r) {
+                engine.log(std::string("cannot draw into the resized window: ") + SDL_GetError());
+                code = 1;
+                wr.renderer = nullptr;
+                leaving();
+                closeWindowRenderer(wr);
+                SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+                return code;
+            }
+            force = true;
+        }
+        surfaceLost = false;
         PixelSize px = pixelSize();
 
         // One look at the window system a frame, then everything it had queued.
@@ -168,11 +357,13 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                     switch (ev.window.event) {
                         case SDL_WINDOWEVENT_SIZE_CHANGED:
                         case SDL_WINDOWEVENT_RESIZED:
+                            surfaceLost = true;
+                            force = true;
+                            break;
                         case SDL_WINDOWEVENT_EXPOSED:
                         case SDL_WINDOWEVENT_SHOWN:
                         case SDL_WINDOWEVENT_RESTORED:
-                        case SDL_WINDOWEVENT_MAXIMIZED:
-                            force = true;
+                            repaint = true;  // a window surface still holds the picture
                             break;
                         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
                             period = refreshPeriod();
@@ -184,7 +375,6 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                         default:
                             break;
                     }
-                    px = pixelSize();
                     break;
                 case SDL_KEYDOWN:
                     // While the video card is up the game gets no keys (the back key included).
@@ -212,19 +402,19 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                     if (ev.type != SDL_MOUSEMOTION && ev.button.button != SDL_BUTTON_LEFT) break;
                     int x = ev.type == SDL_MOUSEMOTION ? ev.motion.x : ev.button.x;
                     int y = ev.type == SDL_MOUSEMOTION ? ev.motion.y : ev.button.y;
-                    Vec2 screen = toPixels(x, y);
-                    Vec2 world = Renderer::screenToWorld(screen, px.w, px.h);
+                    Vec2 screenAt = toPixels(x, y);
+                    Vec2 world = Renderer::screenToWorld(screenAt, px.w, px.h);
                     RewardedVideoService& video = device.rewardedVideo();
                     if (ev.type == SDL_MOUSEBUTTONDOWN) {
                         if (video.showing()) {
                             // The card covers the game: only its close button takes presses.
                             swallowMouse = true;
-                            if (renderer.videoCloseHit(screen, px.w, px.h)) video.closeNow(video.showingHandle());
+                            if (renderer.videoCloseHit(screenAt, px.w, px.h)) video.closeNow(video.showingHandle());
                             break;
                         }
                         swallowMouse = false;
                         mouseDown = true;
-                        engine.queuePointer({PointerInput::Type::Down, world, screen});
+                        engine.queuePointer({PointerInput::Type::Down, world, screenAt});
                     } else if (ev.type == SDL_MOUSEBUTTONUP) {
                         if (swallowMouse) {
                             swallowMouse = false;
@@ -232,9 +422,9 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                         }
                         if (!mouseDown) break;
                         mouseDown = false;
-                        engine.queuePointer({PointerInput::Type::Up, world, screen});
+                        engine.queuePointer({PointerInput::Type::Up, world, screenAt});
                     } else if (mouseDown && !swallowMouse) {
-                        engine.queuePointer({PointerInput::Type::Move, world, screen});
+                        engine.queuePointer({PointerInput::Type::Move, world, screenAt});
                     }
                     break;
                 }
@@ -242,6 +432,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                     break;
             }
         }
+        if (surfaceLost) continue;  // the new surface first; the frame follows at once
 
         const Uint64 now = SDL_GetPerformanceCounter();
         float dt = first ? float(period) : float(double(now - last) / ticksPerSecond);
@@ -257,6 +448,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
             }
         }
         engine.frame(dt);
+        ++stats.frames;
         store.saveIfDirty();
         if (device.noticeCount() != noticesSeen) {
             noticesSeen = device.noticeCount();
@@ -264,32 +456,80 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         }
         if (device.quitRequested()) return finish();
 
-        const bool hidden = (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+        const bool hidden = shown && (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
         if (hidden || px.w <= 0 || px.h <= 0) {
             renderer.advance(engine, dt);
         } else {
-            // The renderer's clock moves on and the picture is worked out once; it is drawn only
-            // when it differs from the one on screen.
-            std::uint64_t hash = renderer.advanceAndHash(engine, dt, px.w, px.h);
-            if (force || hash != shownHash) {
-                renderer.drawHashed(engine, r, px.w, px.h);
-                SDL_RenderPresent(r);
-                shownHash = hash;
+            // The renderer's clock moves on and it looks whether anything on screen changed; only
+            // then is the picture worked out and drawn (in software only where it changed).
+            const bool changed = renderer.advanceAndCheck(engine, dt, px.w, px.h);
+            if (!wr.software && repaint) force = true;  // a GL window keeps no picture of its own
+            if (changed || force) {
+                if (!shown && !wr.software) {
+                    SDL_ShowWindow(window);
+                    shown = true;
+                }
+                if (force) renderer.forgetPicture(r);
+                if (wr.software) {
+                    renderer.drawFrame(engine, r, px.w, px.h, &damage);
+                    if (!damage.empty()) {
+                        SDL_RenderFlush(r);
+                        if (!shown) {
+                            // The window appears once, already showing the first picture.
+                            SDL_ShowWindow(window);
+                            shown = true;
+                            SDL_UpdateWindowSurface(window);
+                        } else if (repaint) {
+                            SDL_UpdateWindowSurface(window);
+                        } else {
+                            SDL_UpdateWindowSurfaceRects(window, damage.data(), int(damage.size()));
+                        }
+                        ++stats.presents;
+                        if (!(damage.size() == 1 && damage[0].w == px.w && damage[0].h == px.h)) ++stats.partialPresents;
+                    }
+                } else {
+                    renderer.drawFrame(engine, r, px.w, px.h, nullptr);
+                    SDL_RenderPresent(r);
+                    ++stats.presents;
+                }
+                repaint = false;
                 force = false;
                 if (!loggedFirstFrame) {
                     loggedFirstFrame = true;
+#if defined(__GLIBC__)
+                    malloc_trim(0);  // what making the first picture took, back to the system
+#endif
                     char line[96];
                     std::snprintf(line, sizeof line, "first frame presented after %.0f ms", processUptimeMs());
                     engine.log(line);
                 }
+            } else if (repaint) {
+                SDL_UpdateWindowSurface(window);  // the surface still holds the picture
+                repaint = false;
             }
         }
 
-        // Pace to the display. With vsync a present already waited for the refresh; otherwise
-        // (or when nothing was presented) sleep out the rest of the period.
-        double spent = double(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
-        double rest = period - spent;
-        if (rest > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
+        // Pace to the display: the next frame is due a period after this one was. Until then the
+        // loop sleeps; the window's close (or a quit signal, which SDL turns into the same event)
+        // wakes it at once. With vsync a present has already waited for the refresh.
+        nextFrame = std::max(nextFrame + periodTicks, frameStart);
+        if (nextFrame > frameStart + 2 * periodTicks) nextFrame = frameStart + periodTicks;
+        bool waitForEvents = true;
+        for (;;) {
+            const Uint64 t = SDL_GetPerformanceCounter();
+            if (t >= nextFrame) break;
+            const double left = double(nextFrame - t) / ticksPerSecond;
+            if (left < 0.0002) break;
+            if (waitForEvents && left > 0.0015) {
+                if (SDL_WaitEventTimeout(nullptr, int(left * 1000.0 - 0.5)) == 1) {
+                    SDL_Event q;
+                    if (SDL_PeepEvents(&q, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) break;
+                    waitForEvents = false;  // the rest of the events wait for the frame
+                }
+            } else {
+                std::this_thread::sleep_for(std::chrono::duration<double>(left));
+            }
+        }
     }
 }
 

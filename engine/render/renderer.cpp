@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <bit>
 #include <cmath>
@@ -21,6 +22,17 @@ namespace engine {
 namespace {
 
 constexpr int kMaxRaster = 4096;
+// The user data of textures: kOpaque for pictures without see-through pixels; for pictures of one
+// colour all over (a dimming layer) the colour itself, as kSolid | ARGB.
+void* const kOpaque = reinterpret_cast<void*>(std::uintptr_t(1));
+constexpr std::uint64_t kSolid = 1ull << 32;
+bool solidColour(void* userData, Uint32* argb) {
+    if constexpr (sizeof(void*) < 8) return false;
+    const std::uint64_t v = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(userData));
+    if ((v >> 32) != 1) return false;
+    *argb = Uint32(v & 0xFFFFFFFFu);
+    return true;
+}
 constexpr float kPressedScale = 0.95f;  // a held button shrinks a little
 const Vec2 kCloseCentre{3.0f, 5.8f};
 constexpr float kCloseSize = 0.7f;
@@ -61,6 +73,53 @@ struct Hasher {
     }
 };
 
+std::uint64_t hashString(const std::string& s) {
+    Hasher h;
+    h.str(s);
+    return h.h;
+}
+
+long long quantised(float v) { return std::llround(double(v) * 64.0); }  // 1/64 pixel
+
+bool meets(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+           b.y < a.y + a.h;
+}
+
+SDL_Rect intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Rect unionOf(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+long long area(const SDL_Rect& r) { return (long long)std::max(0, r.w) * std::max(0, r.h); }
+
+// Adds a damaged rectangle to a short list, merging it with those it meets or lies close to.
+void addRegion(std::vector<SDL_Rect>& out, SDL_Rect r) {
+    if (r.w <= 0 || r.h <= 0) return;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const SDL_Rect u = unionOf(out[i], r);
+            // Merged when one drawing of the union costs little more than two of the parts.
+            if (meets(out[i], r) || area(u) * 4 <= (area(out[i]) + area(r)) * 5) {
+                r = u;
+                out.erase(out.begin() + std::ptrdiff_t(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    out.push_back(r);
+}
+
 std::string sizeKey(const std::string& name, int a, int b) {
     std::string k = name;
     k += '\x1f';
@@ -76,6 +135,8 @@ Renderer::Renderer(std::string assetDir)
     : assetDir_(std::move(assetDir)), svg_(assetDir_ + "/images"), fonts_(assetDir_ + "/fonts") {}
 
 Renderer::~Renderer() {
+    for (auto& [key, sharp] : sharpening_)
+        if (SDL_Surface* s = sharp.get()) SDL_FreeSurface(s);
     caches_.clear();
     if (offscreenRenderer_) SDL_DestroyRenderer(offscreenRenderer_);
     if (offscreen_) SDL_FreeSurface(offscreen_);
@@ -108,8 +169,31 @@ Vec2 Renderer::screenToWorld(Vec2 px, int pw, int ph) {
 
 void Renderer::advance(Engine& e, float frameTime) {
     hashed_ = false;
-    e.drawList(list_);
+    if (!listStillValid(e)) {
+        e.drawList(list_, listDisabled_);
+        listEngine_ = &e;
+        listStructure_ = e.structureVersion();
+    }
     stepParticles(frameTime);
+}
+
+bool Renderer::listStillValid(const Engine& e) const {
+    if (listEngine_ != &e || listStructure_ != e.structureVersion() || e.reorderPending()) return false;
+    for (const Drawable& d : list_) {
+        const Component* c = d.component;
+        if (!c->enabled) return false;
+        int order = 0;
+        switch (c->kind()) {
+            case Component::Kind::Image: order = static_cast<const Image*>(c)->sortingOrder; break;
+            case Component::Kind::Label: order = static_cast<const Label*>(c)->sortingOrder; break;
+            case Component::Kind::Particles: order = static_cast<const Particles*>(c)->sortingOrder; break;
+            default: break;
+        }
+        if (order != d.sortingOrder) return false;
+    }
+    for (const Component* c : listDisabled_)
+        if (c->enabled) return false;
+    return true;
 }
 
 void Renderer::stepParticles(float frameTime) {
@@ -126,6 +210,7 @@ void Renderer::stepParticles(float frameTime) {
 }
 
 void Renderer::setNotice(const std::string& text, double seconds) {
+    lookStale_ = true;
     noticeText_ = text;
     noticeLeft_ = std::max(0.0, seconds);
 }
@@ -166,7 +251,9 @@ void Renderer::addText(std::vector<Command>& out, const std::string* text, Vec2 
 
 void Renderer::build(Engine& e, int pw, int ph, std::vector<Command>& out) {
     hashed_ = false;
-    e.drawList(list_);
+    e.drawList(list_, listDisabled_);
+    listEngine_ = &e;
+    listStructure_ = e.structureVersion();
     buildFromList(e, pw, ph, out);
 }
 
@@ -251,6 +338,7 @@ void Renderer::buildFromList(Engine& e, int pw, int ph, std::vector<Command>& ou
             Command cmd;
             cmd.kind = Command::Kind::Sprite;
             cmd.str = &im->sprite;
+            cmd.source = im;
             cmd.rect = {c.x + std::min(xa, xb) * ppu, c.y - std::max(ya, yb) * ppu, w, h};
             cmd.center = {c.x - cmd.rect.x, c.y - cmd.rect.y};
             float reach = std::hypot(std::max(cmd.center.x, w - cmd.center.x), std::max(cmd.center.y, h - cmd.center.y));
@@ -409,6 +497,53 @@ std::uint64_t Renderer::hashBuilt(int pw, int ph) {
 
 // ---- textures ----
 
+// Pictures are kept as ARGB8888, the layout of window surfaces and of SDL's fast blending blit
+// (nanosvg gives ABGR, which SDL's software renderer blends pixel by pixel through the slow path).
+SDL_Texture* Renderer::textureOf(SDL_Renderer* r, SDL_Surface* s) {
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return SDL_CreateTextureFromSurface(r, s);
+    // An opaque picture (a background) is copied rather than blended: several times faster in
+    // software. nanosvg leaves the last row and column of a full-bleed drawing part-covered;
+    // they count as opaque too.
+    bool opaque = argb->w > 2 && argb->h > 2 && !SDL_MUSTLOCK(argb);
+    bool solid = opaque && sizeof(void*) >= 8;
+    const Uint32 first = opaque ? *static_cast<const Uint32*>(argb->pixels) : 0;
+    for (int y = 0; opaque && y < argb->h - 1; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + std::ptrdiff_t(y) * argb->pitch);
+        for (int x = 0; x < argb->w - 1; ++x) {
+            if ((row[x] >> 24) != 255) {
+                opaque = solid = false;
+                break;
+            }
+            solid = solid && row[x] == first;
+        }
+    }
+    if (opaque) {
+        for (int y = 0; y < argb->h; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + std::ptrdiff_t(y) * argb->pitch);
+            if (y == argb->h - 1)
+                for (int x = 0; x < argb->w; ++x) row[x] |= 0xFF000000u;
+            else
+                row[argb->w - 1] |= 0xFF000000u;
+        }
+    }
+    SDL_Texture* t = nullptr;
+    if (solid) {
+        // Drawn as a filled rectangle (or, turned, this scaled up): a few pixels of the colour
+        // instead of a screenful.
+        if (SDL_Surface* tiny = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_FillRect(tiny, nullptr, first);
+            t = SDL_CreateTextureFromSurface(r, tiny);
+            SDL_FreeSurface(tiny);
+        }
+    }
+    if (!t) t = SDL_CreateTextureFromSurface(r, argb);
+    if (argb != s) SDL_FreeSurface(argb);
+    if (t && opaque)
+        SDL_SetTextureUserData(t, solid ? reinterpret_cast<void*>(std::uintptr_t(kSolid | first)) : kOpaque);
+    return t;
+}
+
 Renderer::RendererCache& Renderer::cacheFor(SDL_Renderer* r) {
     auto& slot = caches_[r];
     if (!slot) slot = std::make_unique<RendererCache>();
@@ -417,13 +552,49 @@ Renderer::RendererCache& Renderer::cacheFor(SDL_Renderer* r) {
 
 void Renderer::releaseTextures(SDL_Renderer* r) { caches_.erase(r); }
 
-SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const std::string& sprite, int w, int h) {
+void Renderer::setPictureCache(const std::string& dir) {
+    pictures_ = dir.empty() ? nullptr : std::make_shared<PictureCache>(dir);
+}
+
+void Renderer::forgetPicture(SDL_Renderer* r) {
+    if (auto it = caches_.find(r); it != caches_.end()) it->second->drawnValid = false;
+}
+
+bool Renderer::sharpReady() {
+    for (auto& [key, sharp] : sharpening_)
+        if (sharp.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return true;
+    return false;
+}
+
+SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const std::string& sprite, int w, int h,
+                                     bool moving) {
     std::string key = sizeKey(sprite, w, h);
     if (const auto* e = c.sprites.find(key, pass_)) return e->texture;
-    std::string& last = c.lastKey[sprite];
-    if (rasterBudgetMs_ > 0 && rasterMsThisDraw_ >= rasterBudgetMs_ && !last.empty()) {
-        if (const auto* e = c.sprites.find(last, pass_); e && e->texture) {
+    if (auto p = sharpening_.find(key); p != sharpening_.end()) {
+        if (p->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            // Not sharp yet: its draft stands in, and the picture is drawn again once it is.
             incomplete_ = true;
+            const auto [dw, dh] = drafts_[key];
+            SDL_Texture* draft = spriteTexture(r, c, sprite, dw, dh);
+            standIn_ = true;
+            return draft;
+        }
+        if (SDL_Surface* sharp = p->second.get()) ahead_[key] = sharp;
+        sharpening_.erase(p);
+        drafts_.erase(key);
+    }
+    std::string& last = c.lastKey[sprite];
+    const bool overBudget = rasterBudgetMs_ > 0 && rasterMsThisDraw_ >= rasterBudgetMs_;
+    if (!last.empty() && (moving || overBudget) && ahead_.find(key) == ahead_.end()) {
+        const auto* e = c.sprites.find(last, pass_);
+        // While its size changes from draw to draw (a panel popping up, a button pulsing) a
+        // picture is drawn from the one made last, if that is near the size: the exact one is
+        // made once the size holds. Past the raster budget any size stands in.
+        const bool near = e && e->width * 10 >= w * 7 && e->width * 7 <= w * 10 && e->height * 10 >= h * 7 &&
+                          e->height * 7 <= h * 10;
+        if (e && e->texture && (near || overBudget)) {
+            incomplete_ = true;
+            standIn_ = true;
             return e->texture;
         }
     }
@@ -432,14 +603,20 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
         s = a->second;
         ahead_.erase(a);
     } else {
-        const Uint64 t0 = SDL_GetPerformanceCounter();
-        s = svg_.rasterise(sprite, w, h);
-        rasterMsThisDraw_ += double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());
+        const std::string kept = pictures_ ? PictureCache::key(svg_.contentHash(sprite), w, h) : "";
+        if (pictures_) s = pictures_->load(kept);
+        if (!s) {
+            const Uint64 t0 = SDL_GetPerformanceCounter();
+            s = svg_.rasterise(sprite, w, h);
+            const double ms = double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());
+            rasterMsThisDraw_ += ms;
+            if (pictures_ && ms > 2) pictures_->store(kept, s);  // small pictures are made faster than read
+        }
     }
     last = key;
     SDL_Texture* t = nullptr;
     if (s) {
-        t = SDL_CreateTextureFromSurface(r, s);
+        t = textureOf(r, s);
         SDL_FreeSurface(s);
     } else {
         missing_.insert(sprite);
@@ -465,7 +642,7 @@ const TextureCache::Entry* Renderer::textTexture(SDL_Renderer* r, RendererCache&
     SDL_Texture* t = nullptr;
     int tw = 0, th = 0;
     if (s) {
-        t = SDL_CreateTextureFromSurface(r, s);
+        t = textureOf(r, s);
         tw = s->w;
         th = s->h;
         SDL_FreeSurface(s);
@@ -494,12 +671,177 @@ void Renderer::drawHashed(Engine& e, SDL_Renderer* r, int pw, int ph) {
     drawBuilt(r, pw, ph);
 }
 
-void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph) {
+// ---- what changed ----
+
+bool Renderer::advanceAndCheck(Engine& e, float frameTime, int pw, int ph) {
+    advance(e, frameTime);
+    return looksChanged(e, pw, ph);
+}
+
+bool Renderer::looksChanged(Engine& e, int pw, int ph) {
+    // A picture drawn with stand-ins is drawn again: while sharp pictures are on their way, once
+    // one of them has come.
+    const bool again = incomplete_ && (sharpening_.empty() || sharpReady());
+    bool changed = pw != lookW_ || ph != lookH_ || again || looks_.size() != list_.size();
+    lookW_ = pw;
+    lookH_ = ph;
+    looks_.resize(list_.size());
+    const Object* pressed = e.pressedObject();
+    if (pressed) {
+        const Button* b = pressed->get<Button>();
+        if (!b || !b->pressedLook) pressed = nullptr;
+    }
+    changed = changed || pressed != lookPressed_;
+    lookPressed_ = pressed;
+    auto keep = [&changed](auto& seen, const auto& now) {
+        if (!(seen == now)) {
+            seen = now;
+            changed = true;
+        }
+    };
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        const Drawable& d = list_[i];
+        Look& l = looks_[i];
+        keep(l.component, static_cast<const Component*>(d.component));
+        keep(l.mask, static_cast<const Object*>(d.mask));
+        keep(l.stamp, d.object->worldStamp());
+        keep(l.sortingOrder, d.sortingOrder);
+        switch (d.component->kind()) {
+            case Component::Kind::Image: {
+                const auto* im = static_cast<const Image*>(d.component);
+                keep(l.text, im->sprite);
+                keep(l.color, im->color);
+                keep(l.size, im->size);
+                keep(l.pivot, im->pivot);
+                keep(l.bits, unsigned(im->clipChildren));
+                break;
+            }
+            case Component::Kind::Label: {
+                const auto* lb = static_cast<const Label*>(d.component);
+                keep(l.text, lb->text);
+                keep(l.color, lb->color);
+                keep(l.size, lb->size);
+                keep(l.fontSize, lb->fontSize);
+                keep(l.bits, unsigned(lb->align) | unsigned(lb->bold) << 4 | unsigned(lb->outline) << 5);
+                break;
+            }
+            case Component::Kind::Particles: {
+                const auto* pa = static_cast<const Particles*>(d.component);
+                keep(l.text, pa->sprite);
+                if (!pa->emitted || !pa->live.empty()) changed = true;  // they move every frame
+                break;
+            }
+            default: break;
+        }
+    }
+    // The overlays: the notice's fade in steps, the video card's countdown.
+    unsigned overlay = 0;
+    if (noticeLeft_ > 0 && !noticeText_.empty()) overlay = 1 + unsigned(std::ceil(std::min(1.0, noticeLeft_ / 0.25) * 16));
+    if (video_ && video_->showing()) overlay |= (1u + unsigned(std::max(0.0, std::ceil(video_->secondsLeft() - 1e-6)))) << 8;
+    keep(lookOverlay_, overlay);
+    if (lookStale_) {
+        lookStale_ = false;
+        changed = true;
+    }
+    return changed;
+}
+
+void Renderer::drawFrame(Engine& e, SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>* damage) {
+    build(e, pw, ph, commands_);
+    drawBuilt(r, pw, ph, damage);
+}
+
+SDL_Rect Renderer::extentOf(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph) {
+    SDL_FRect box = c.rect;
+    const float cx = c.rect.x + c.center.x, cy = c.rect.y + c.center.y;
+    if (c.kind == Command::Kind::Text) {
+        const TextureCache::Entry* fill = textTexture(r, cache, c, 0);
+        if (!fill || !fill->texture) return {0, 0, 0, 0};
+        const float k = c.angle == 0 && std::fabs(c.textScale - 1.0f) < 0.03f ? 1.0f : c.textScale;  // as drawn
+        const float tw = float(fill->width) * k, th = float(fill->height) * k;
+        float left = c.rect.x;
+        if (c.align == int(Label::Align::Center)) left += (c.rect.w - tw) * 0.5f;
+        if (c.align == int(Label::Align::Right)) left += c.rect.w - tw;
+        const float top = c.rect.y + (c.rect.h - th) * 0.5f;
+        const float pad = c.outline ? float(std::max(1, int(std::lround(c.rasterW * 0.08f))) + 1) * k : 0.0f;
+        box = {left - pad, top - pad, tw + 2 * pad, th + 2 * pad};
+    }
+    float x0 = box.x, y0 = box.y, x1 = box.x + box.w, y1 = box.y + box.h;
+    if (c.angle != 0) {
+        const float a = c.angle * 3.14159265358979f / 180.0f, cs = std::cos(a), sn = std::sin(a);
+        const float xs[4] = {box.x, box.x + box.w, box.x + box.w, box.x};
+        const float ys[4] = {box.y, box.y, box.y + box.h, box.y + box.h};
+        x0 = y0 = 1e30f;
+        x1 = y1 = -1e30f;
+        for (int i = 0; i < 4; ++i) {
+            const float dx = xs[i] - cx, dy = ys[i] - cy;
+            const float x = cx + dx * cs - dy * sn, y = cy + dx * sn + dy * cs;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (!(x0 < x1 && y0 < y1)) return {0, 0, 0, 0};  // also NaN
+    // Rounded outwards with a pixel to spare for filtering; within the screen and its own clip.
+    const float lim = float(std::max(pw, ph)) * 4 + 8;
+    x0 = std::clamp(x0, -lim, lim);
+    x1 = std::clamp(x1, -lim, lim);
+    y0 = std::clamp(y0, -lim, lim);
+    y1 = std::clamp(y1, -lim, lim);
+    const int ix0 = int(std::floor(x0)) - 1, iy0 = int(std::floor(y0)) - 1;
+    const SDL_Rect out{ix0, iy0, int(std::ceil(x1)) + 1 - ix0, int(std::ceil(y1)) + 1 - iy0};
+    const SDL_FRect vpf = viewport(pw, ph);
+    const SDL_Rect vp{int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
+    const SDL_Rect clip = c.masked ? c.mask : c.clipped ? vp : SDL_Rect{0, 0, pw, ph};
+    return intersection(out, intersection(clip, {0, 0, pw, ph}));
+}
+
+void Renderer::findDamage(const std::vector<Command>& before, int pw, int ph, std::vector<SDL_Rect>& out) const {
+    auto same = [](const Command& a, const Command& b) {
+        return !a.standIn && a.kind == b.kind && a.strHash == b.strHash && a.rasterW == b.rasterW && a.rasterH == b.rasterH &&
+               quantised(a.rect.x) == quantised(b.rect.x) && quantised(a.rect.y) == quantised(b.rect.y) &&
+               quantised(a.rect.w) == quantised(b.rect.w) && quantised(a.rect.h) == quantised(b.rect.h) &&
+               quantised(a.angle) == quantised(b.angle) && quantised(a.center.x) == quantised(b.center.x) &&
+               quantised(a.center.y) == quantised(b.center.y) && a.flip == b.flip &&
+               channel(a.color.r) == channel(b.color.r) && channel(a.color.g) == channel(b.color.g) &&
+               channel(a.color.b) == channel(b.color.b) && channel(a.color.a) == channel(b.color.a) &&
+               quantised(a.textScale) == quantised(b.textScale) && a.align == b.align && a.bold == b.bold &&
+               a.outline == b.outline && a.clipped == b.clipped && a.masked == b.masked &&
+               (!a.masked || (a.mask.x == b.mask.x && a.mask.y == b.mask.y && a.mask.w == b.mask.w && a.mask.h == b.mask.h)) &&
+               a.extent.x == b.extent.x && a.extent.y == b.extent.y && a.extent.w == b.extent.w && a.extent.h == b.extent.h;
+    };
+    const std::vector<Command>& now = commands_;
+    if (before.size() == now.size()) {
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (!same(before[i], now[i])) {
+                addRegion(out, before[i].extent);
+                addRegion(out, now[i].extent);
+            }
+    } else {
+        // Something came or went: what lies between the common start and the common end changed.
+        std::size_t head = 0;
+        while (head < before.size() && head < now.size() && same(before[head], now[head])) ++head;
+        std::size_t tail = 0;
+        while (tail < before.size() - head && tail < now.size() - head &&
+               same(before[before.size() - 1 - tail], now[now.size() - 1 - tail]))
+            ++tail;
+        for (std::size_t i = head; i < before.size() - tail; ++i) addRegion(out, before[i].extent);
+        for (std::size_t i = head; i < now.size() - tail; ++i) addRegion(out, now[i].extent);
+    }
+    // Many small regions, or most of the screen: one drawing of the whole is cheaper.
+    long long total = 0;
+    for (const SDL_Rect& d : out) total += area(d);
+    if (out.size() > 8 || total * 2 > (long long)pw * ph) out.assign(1, SDL_Rect{0, 0, pw, ph});
+}
+
+void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>* damage) {
     ++pass_;
     stats_.rasterised = stats_.textsRendered = 0;
     rasterMsThisDraw_ = 0;
     incomplete_ = false;
     RendererCache& cache = cacheFor(r);
+    if (cache.sizes.size() > 4096) cache.sizes.clear();
     bool resized = cache.pw != pw || cache.ph != ph;
     cache.pw = pw;
     cache.ph = ph;
@@ -510,79 +852,55 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph) {
 
     const SDL_FRect vpf = viewport(pw, ph);
     SDL_Rect vp{int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    SDL_RenderSetClipRect(r, nullptr);
-    SDL_SetRenderDrawColor(r, channel(letterbox_.r), channel(letterbox_.g), channel(letterbox_.b), 255);
-    SDL_RenderClear(r);
-    SDL_SetRenderDrawColor(r, channel(background_.r), channel(background_.g), channel(background_.b), 255);
-    SDL_RenderFillRect(r, &vp);
-    SDL_RenderSetClipRect(r, &vp);
-    bool clipping = true;
-    bool masking = false;
-    SDL_Rect mask{};
+    const SDL_Rect screen{0, 0, pw, ph};
+    for (Command& c : commands_) {
+        c.strHash = c.str ? hashString(*c.str) : 0;
+        c.extent = extentOf(r, cache, c, pw, ph);
+    }
 
-    for (const Command& c : commands_) {
-        const bool maskChanged = c.masked && (!masking || c.mask.x != mask.x || c.mask.y != mask.y || c.mask.w != mask.w ||
-                                              c.mask.h != mask.h);
-        if (c.clipped != clipping || c.masked != masking || maskChanged) {
-            if (c.masked) mask = c.mask;
-            SDL_RenderSetClipRect(r, c.masked ? &mask : c.clipped ? &vp : nullptr);
-            clipping = c.clipped;
-            masking = c.masked;
-        }
-        switch (c.kind) {
-            case Command::Kind::Fill:
-                SDL_SetRenderDrawColor(r, channel(c.color.r), channel(c.color.g), channel(c.color.b), channel(c.color.a));
-                SDL_RenderFillRectF(r, &c.rect);
-                break;
-            case Command::Kind::Sprite: {
-                SDL_Texture* t = spriteTexture(r, cache, *c.str, c.rasterW, c.rasterH);
-                if (!t) break;
-                SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
-                SDL_SetTextureAlphaMod(t, channel(c.color.a));
-                if (c.angle == 0 && c.flip == SDL_FLIP_NONE)
-                    SDL_RenderCopyF(r, t, nullptr, &c.rect);
-                else
-                    SDL_RenderCopyExF(r, t, nullptr, &c.rect, c.angle, &c.center, SDL_RendererFlip(c.flip));
-                break;
+    // Where to draw: everywhere, or (for a target that kept the last picture) where it changed.
+    std::vector<SDL_Rect> regions;
+    if (damage && cache.drawnValid && !resized)
+        findDamage(cache.drawn, pw, ph, regions);
+    else
+        regions.assign(1, screen);
+    if (damage) *damage = regions;
+
+    for (const SDL_Rect& region : regions) {
+        const bool whole = region.x == 0 && region.y == 0 && region.w == pw && region.h == ph;
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_RenderSetClipRect(r, whole ? nullptr : &region);
+        SDL_SetRenderDrawColor(r, channel(letterbox_.r), channel(letterbox_.g), channel(letterbox_.b), 255);
+        if (whole)
+            SDL_RenderClear(r);
+        else
+            SDL_RenderFillRect(r, &region);  // opaque: the same as clearing this region
+        SDL_SetRenderDrawColor(r, channel(background_.r), channel(background_.g), channel(background_.b), 255);
+        SDL_RenderFillRect(r, &vp);
+        // Each command inside its own clip (the 9:16 area, a mask, or none) and the region.
+        SDL_Rect clip{-1, -1, -1, -1};
+        for (const Command& c : commands_) {
+            if (!meets(c.extent, region)) continue;  // off screen, clipped away, or elsewhere
+            const SDL_Rect own = c.masked ? c.mask : c.clipped ? vp : screen;
+            const SDL_Rect want = whole ? own : intersection(own, region);
+            if (want.w <= 0 || want.h <= 0) continue;
+            if (want.x != clip.x || want.y != clip.y || want.w != clip.w || want.h != clip.h) {
+                clip = want;
+                const bool none = !c.masked && !c.clipped && whole;
+                SDL_RenderSetClipRect(r, none ? nullptr : &clip);
             }
-            case Command::Kind::Text: {
-                const TextureCache::Entry* fill = textTexture(r, cache, c, 0);
-                if (!fill || !fill->texture) break;
-                float k = c.textScale;
-                float tw = float(fill->width) * k, th = float(fill->height) * k;
-                float left = c.rect.x;
-                if (c.align == int(Label::Align::Center)) left += (c.rect.w - tw) * 0.5f;
-                if (c.align == int(Label::Align::Right)) left += c.rect.w - tw;
-                float top = c.rect.y + (c.rect.h - th) * 0.5f;
-                float cx = c.rect.x + c.center.x, cy = c.rect.y + c.center.y;  // the box centre
-                auto put = [&](SDL_Texture* t, SDL_FRect dst) {
-                    SDL_FPoint pivot{cx - dst.x, cy - dst.y};
-                    if (c.angle == 0)
-                        SDL_RenderCopyF(r, t, nullptr, &dst);
-                    else
-                        SDL_RenderCopyExF(r, t, nullptr, &dst, c.angle, &pivot, SDL_FLIP_NONE);
-                };
-                if (c.outline) {
-                    int o = std::max(1, int(std::lround(c.rasterW * 0.08f)));
-                    const TextureCache::Entry* line = textTexture(r, cache, c, o);
-                    if (line && line->texture) {
-                        SDL_SetTextureColorMod(line->texture, 20, 18, 40);
-                        SDL_SetTextureAlphaMod(line->texture, channel(c.color.a * 0.9f));
-                        float ow = float(line->width) * k, oh = float(line->height) * k;
-                        put(line->texture, {left + (tw - ow) * 0.5f, top + (th - oh) * 0.5f, ow, oh});
-                    }
-                }
-                SDL_SetTextureColorMod(fill->texture, channel(c.color.r), channel(c.color.g), channel(c.color.b));
-                SDL_SetTextureAlphaMod(fill->texture, channel(c.color.a));
-                put(fill->texture, {left, top, tw, th});
-                break;
-            }
+            drawCommand(r, cache, c, pw, ph);
         }
     }
     SDL_RenderSetClipRect(r, nullptr);
     for (auto& [k, surface] : ahead_) SDL_FreeSurface(surface);
     ahead_.clear();
+    if (damage) {
+        cache.drawn = commands_;
+        cache.drawnValid = true;
+    } else {
+        cache.drawnValid = false;
+    }
 
     if (resized) cache.evictPending = true;
     if (cache.evictPending && !incomplete_) {
@@ -597,36 +915,207 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph) {
     stats_.textureBytes = cache.sprites.bytes() + cache.texts.bytes();
 }
 
+void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph) {
+    switch (c.kind) {
+        case Command::Kind::Fill:
+            SDL_SetRenderDrawColor(r, channel(c.color.r), channel(c.color.g), channel(c.color.b), channel(c.color.a));
+            SDL_RenderFillRectF(r, &c.rect);
+            break;
+        case Command::Kind::Sprite: {
+            // Only large pictures are worth a stand-in: smaller ones that pulse (a button, the
+            // chest) are made at each size once and then copied from the cache.
+            constexpr int kStandInAbovePixels = 150000;
+            bool moving = false;
+            if (c.source && rasterBudgetMs_ > 0 && c.rasterW * c.rasterH > kStandInAbovePixels) {
+                RendererCache::Drawn& seen = cache.sizes[c.source];
+                moving = seen.pass + 1 == pass_ && (seen.w != c.rasterW || seen.h != c.rasterH);
+                if (seen.pass != pass_) seen = {c.rasterW, c.rasterH, pass_};
+            }
+            standIn_ = false;
+            SDL_Texture* t = spriteTexture(r, cache, *c.str, c.rasterW, c.rasterH, moving);
+            c.standIn = standIn_;
+            if (!t) break;
+            void* kind = SDL_GetTextureUserData(t);
+            Uint32 solid = 0;
+            if (c.angle == 0 && solidColour(kind, &solid)) {
+                // One colour all over: a filled rectangle (a fading dim layer blended as a
+                // picture takes SDL's slowest path).
+                auto mod = [](Uint32 v, float k) { return Uint8((v & 255) * unsigned(channel(k)) / 255); };
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawColor(r, mod(solid >> 16, c.color.r), mod(solid >> 8, c.color.g), mod(solid, c.color.b),
+                                       channel(c.color.a));
+                SDL_RenderFillRectF(r, &c.rect);
+                break;
+            }
+            SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
+            SDL_SetTextureAlphaMod(t, channel(c.color.a));
+            SDL_SetTextureBlendMode(t, kind && channel(c.color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            // A picture blown up far past the screen (a panel at scale 90) is drawn as the part of
+            // it that shows: SDL's software renderer cannot scale to such a size. Turned, it is
+            // left out.
+            const float far = float(std::max(pw, ph));
+            const bool huge = c.rect.x < -far || c.rect.y < -far || c.rect.x + c.rect.w > 2 * far ||
+                              c.rect.y + c.rect.h > 2 * far;
+            if (huge && c.angle != 0) break;
+            if (huge) {
+                int tw = 0, th = 0;
+                SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+                if (tw <= 0 || th <= 0) break;
+                const float sx = c.rect.w / float(tw), sy = c.rect.h / float(th);  // pixels a texel
+                const float vx0 = std::max(c.rect.x, -2.0f), vx1 = std::min(c.rect.x + c.rect.w, float(pw) + 2);
+                const float vy0 = std::max(c.rect.y, -2.0f), vy1 = std::min(c.rect.y + c.rect.h, float(ph) + 2);
+                if (!(vx0 < vx1 && vy0 < vy1 && sx > 0 && sy > 0)) break;
+                // Texels across the part that shows (mirrored pictures count from the far side).
+                auto span = [](float a0, float a1, float origin, float scale, int n, bool mirrored, float* d0, float* d1) {
+                    const float t0 = mirrored ? float(n) - (a1 - origin) / scale : (a0 - origin) / scale;
+                    const float t1 = mirrored ? float(n) - (a0 - origin) / scale : (a1 - origin) / scale;
+                    const int s0 = std::clamp(int(std::floor(t0)), 0, n), s1 = std::clamp(int(std::ceil(t1)), 0, n);
+                    *d0 = mirrored ? origin + float(n - s1) * scale : origin + float(s0) * scale;
+                    *d1 = mirrored ? origin + float(n - s0) * scale : origin + float(s1) * scale;
+                    return SDL_Point{s0, s1 - s0};
+                };
+                float dx0, dx1, dy0, dy1;
+                const SDL_Point u = span(vx0, vx1, c.rect.x, sx, tw, (c.flip & SDL_FLIP_HORIZONTAL) != 0, &dx0, &dx1);
+                const SDL_Point v = span(vy0, vy1, c.rect.y, sy, th, (c.flip & SDL_FLIP_VERTICAL) != 0, &dy0, &dy1);
+                if (u.y <= 0 || v.y <= 0) break;
+                const SDL_Rect src{u.x, v.x, u.y, v.y};
+                const SDL_FRect dst{dx0, dy0, dx1 - dx0, dy1 - dy0};
+                SDL_RenderCopyExF(r, t, &src, &dst, 0, nullptr, SDL_RendererFlip(c.flip));
+            } else if (c.angle == 0 && c.flip == SDL_FLIP_NONE) {
+                int tw = 0, th = 0;
+                SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+                if (std::fabs(float(tw) - c.rect.w) <= 1.01f && std::fabs(float(th) - c.rect.h) <= 1.01f) {
+                    // Made at the size it is drawn at (within rounding): copied pixel for pixel,
+                    // on whole pixels, which SDL's software renderer does far faster than scaling.
+                    const SDL_Rect dst{int(std::lround(c.rect.x + (c.rect.w - float(tw)) * 0.5f)),
+                                       int(std::lround(c.rect.y + (c.rect.h - float(th)) * 0.5f)), tw, th};
+                    SDL_RenderCopy(r, t, nullptr, &dst);
+                } else {
+                    SDL_RenderCopyF(r, t, nullptr, &c.rect);
+                }
+            } else {
+                SDL_RenderCopyExF(r, t, nullptr, &c.rect, c.angle, &c.center, SDL_RendererFlip(c.flip));
+            }
+            break;
+        }
+        case Command::Kind::Text: {
+            const TextureCache::Entry* fill = textTexture(r, cache, c, 0);
+            if (!fill || !fill->texture) break;
+            // Text drawn within a few per cent of its rendered size is copied pixel for pixel.
+            const bool exact = c.angle == 0 && std::fabs(c.textScale - 1.0f) < 0.03f;
+            float k = exact ? 1.0f : c.textScale;
+            float tw = float(fill->width) * k, th = float(fill->height) * k;
+            float left = c.rect.x;
+            if (c.align == int(Label::Align::Center)) left += (c.rect.w - tw) * 0.5f;
+            if (c.align == int(Label::Align::Right)) left += c.rect.w - tw;
+            float top = c.rect.y + (c.rect.h - th) * 0.5f;
+            float cx = c.rect.x + c.center.x, cy = c.rect.y + c.center.y;  // the box centre
+            auto put = [&](SDL_Texture* t, SDL_FRect dst) {
+                SDL_FPoint pivot{cx - dst.x, cy - dst.y};
+                if (exact) {
+                    const SDL_Rect whole{int(std::lround(dst.x)), int(std::lround(dst.y)), int(std::lround(dst.w)),
+                                         int(std::lround(dst.h))};
+                    SDL_RenderCopy(r, t, nullptr, &whole);
+                } else if (c.angle == 0) {
+                    SDL_RenderCopyF(r, t, nullptr, &dst);
+                } else {
+                    SDL_RenderCopyExF(r, t, nullptr, &dst, c.angle, &pivot, SDL_FLIP_NONE);
+                }
+            };
+            if (c.outline) {
+                int o = std::max(1, int(std::lround(c.rasterW * 0.08f)));
+                const TextureCache::Entry* line = textTexture(r, cache, c, o);
+                if (line && line->texture) {
+                    SDL_SetTextureColorMod(line->texture, 20, 18, 40);
+                    SDL_SetTextureAlphaMod(line->texture, channel(c.color.a * 0.9f));
+                    float ow = float(line->width) * k, oh = float(line->height) * k;
+                    put(line->texture, {left + (tw - ow) * 0.5f, top + (th - oh) * 0.5f, ow, oh});
+                }
+            }
+            SDL_SetTextureColorMod(fill->texture, channel(c.color.r), channel(c.color.g), channel(c.color.b));
+            SDL_SetTextureAlphaMod(fill->texture, channel(c.color.a));
+            put(fill->texture, {left, top, tw, th});
+            break;
+        }
+    }
+}
+
 void Renderer::rasteriseAhead(RendererCache& c) {
     struct Job {
         const std::string* sprite;
-        int w, h;
-        std::string key;
+        int w, h;          // the size drawn at
+        std::string key;   // of that size
+        std::string kept;  // its key in the picture cache ("" = none)
+        int dw = 0, dh = 0;  // a draft's size, made when the picture is neither kept nor small
         SDL_Surface* surface = nullptr;
+        bool sharp = false;  // surface is the picture at w x h (else the draft)
     };
+    // A window's first picture shows pictures larger than this as drafts at a third of their
+    // size (a full-screen background takes nanosvg some 70 ms at 864 x 1536, its draft 8 ms),
+    // unless they were kept from an earlier run; screenshots are always exact.
+    constexpr double kDraftAbovePixels = 200000;
+    const bool drafts = rasterBudgetMs_ > 0;
     std::vector<Job> jobs;
     std::set<std::string> seen;
     for (const Command& cmd : commands_) {
         if (cmd.kind != Command::Kind::Sprite) continue;
         std::string key = sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH);
-        if (c.sprites.find(key, pass_) || !seen.insert(key).second) continue;
+        if (c.sprites.find(key, pass_) || sharpening_.count(key) || !seen.insert(key).second) continue;
         svg_.aspect(*cmd.str);  // reads the file here, so that the threads only read
-        jobs.push_back({cmd.str, cmd.rasterW, cmd.rasterH, std::move(key)});
+        Job j{cmd.str, cmd.rasterW, cmd.rasterH, std::move(key)};
+        if (pictures_) j.kept = PictureCache::key(svg_.contentHash(*cmd.str), cmd.rasterW, cmd.rasterH);
+        if (drafts && double(cmd.rasterW) * cmd.rasterH > kDraftAbovePixels) {
+            j.dw = std::max(1, cmd.rasterW / 3);
+            j.dh = std::max(1, cmd.rasterH / 3);
+        }
+        jobs.push_back(std::move(j));
     }
-    if (jobs.size() < 2) return;
+    if (jobs.empty()) return;
     // Large pictures first, so that the threads finish together.
     std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return double(a.w) * a.h > double(b.w) * b.h; });
     std::atomic<std::size_t> next{0};
+    PictureCache* kept = pictures_.get();
     auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) jobs[i].surface = svg_.rasteriseLoaded(*jobs[i].sprite, jobs[i].w, jobs[i].h);
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            Job& j = jobs[i];
+            if (kept && (j.surface = kept->load(j.kept))) {
+                j.sharp = true;
+            } else if (j.dw > 0) {
+                j.surface = svg_.rasteriseLoaded(*j.sprite, j.dw, j.dh);
+            } else {
+                j.surface = svg_.rasteriseLoaded(*j.sprite, j.w, j.h);
+                j.sharp = true;
+                if (kept && j.surface) kept->store(j.kept, j.surface);
+            }
+            if (j.surface && j.surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                // In the layout textures are kept in (see textureOf), here rather than on the draw.
+                if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(j.surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+                    SDL_FreeSurface(j.surface);
+                    j.surface = argb;
+                }
+            }
+        }
     };
     const std::size_t threads = std::min<std::size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 6});
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
     for (std::thread& t : pool) t.join();
-    for (Job& j : jobs)
-        if (j.surface) ahead_[j.key] = j.surface;
+    for (Job& j : jobs) {
+        if (j.sharp) {
+            if (j.surface) ahead_[j.key] = j.surface;
+            continue;
+        }
+        if (j.surface) ahead_[sizeKey(*j.sprite, j.dw, j.dh)] = j.surface;
+        // The sharp picture behind this draw, on a thread of its own (and kept for the next run).
+        auto make = svg_.rasteriseLater(*j.sprite, j.w, j.h);
+        sharpening_[j.key] = std::async(std::launch::async, [make = std::move(make), pictures = pictures_, k = j.kept] {
+            SDL_Surface* s = make();
+            if (pictures && s) pictures->store(k, s);
+            return s;
+        });
+        drafts_[j.key] = {j.dw, j.dh};
+    }
 }
 
 bool Renderer::screenshot(Engine& e, const std::string& pngPath, int pw, int ph, std::string* error) {

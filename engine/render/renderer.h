@@ -13,15 +13,18 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
 #include "engine/render/font_library.h"
+#include "engine/render/picture_cache.h"
 #include "engine/render/svg_library.h"
 #include "engine/render/texture_cache.h"
 
@@ -60,8 +63,21 @@ public:
     // may change in between.
     std::uint64_t advanceAndHash(Engine& e, float frameTime, int pw, int ph);
     void drawHashed(Engine& e, SDL_Renderer* r, int pw, int ph);
+    // The window loop's frame, drawing only what changed:
+    // advanceAndCheck() moves the clock on (advance()) and says whether the picture at pw x ph may
+    // differ from the one drawFrame() drew last: it compares what each drawable shows (its fields
+    // and its object's world stamp) with the last look, without working the picture out. False
+    // means nothing on screen changed.
+    bool advanceAndCheck(Engine& e, float frameTime, int pw, int ph);
+    // Draws the current picture into r. With `damage` (for a target that keeps its pixels between
+    // draws, such as a window's surface) only the regions where the picture differs from the one
+    // last drawn into r are drawn again, and `damage` receives them (empty: nothing differed);
+    // without it the whole picture is drawn.
+    void drawFrame(Engine& e, SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>* damage);
     // Renders the current picture offscreen with the software renderer and writes a PNG.
     bool screenshot(Engine& e, const std::string& pngPath, int pw, int ph, std::string* error = nullptr);
+    // Forgets what was last drawn into r (its pixels are gone): the next drawFrame draws it all.
+    void forgetPicture(SDL_Renderer* r);
     // Destroys the textures made for r; call before destroying r.
     void releaseTextures(SDL_Renderer* r);
 
@@ -80,9 +96,18 @@ public:
     // and the picture counts as changed until every sprite is sharp again, so resizing a
     // window with large pictures stays smooth. Screenshots are always exact.
     void setRasterBudget(double ms) { rasterBudgetMs_ = ms; }
+    // Window draws keep the pictures they rasterise in `dir` between runs and read them from
+    // there ("" = none, the default).
+    void setPictureCache(const std::string& dir);
 
-    void setBackgroundColor(Color c) { background_ = c; }
-    void setLetterboxColor(Color c) { letterbox_ = c; }
+    void setBackgroundColor(Color c) {
+        background_ = c;
+        lookStale_ = true;
+    }
+    void setLetterboxColor(Color c) {
+        letterbox_ = c;
+        lookStale_ = true;
+    }
 
     struct Stats {
         int commands = 0;            // things drawn by the last draw
@@ -110,40 +135,86 @@ private:
         bool clipped = true;               // inside the 9:16 area
         bool masked = false;               // also inside `mask` (a picture with clipChildren)
         SDL_Rect mask{};                   // pixels, already within the 9:16 area
+        std::uint64_t strHash = 0;         // of *str, for telling pictures apart (drawFrame)
+        SDL_Rect extent{};                 // the pixels it covers (drawFrame)
+        const void* source = nullptr;      // the component it shows
+        mutable bool standIn = false;      // drawn with a picture of another size (drawFrame)
+    };
+    // What one drawable showed at the last look (advanceAndCheck).
+    struct Look {
+        const Component* component = nullptr;
+        const Object* mask = nullptr;
+        unsigned long long stamp = 0;
+        Color color;
+        Vec2 size, pivot;
+        float fontSize = 0;
+        int sortingOrder = 0;
+        unsigned bits = 0;
+        std::string text;  // sprite or text
     };
     struct RendererCache {
-        // A 9:16 screen of 1080 x 1920 holds 8 MB of pixels: a few screens' worth of pictures
-        // covers the scene on show and the sizes of the one before.
-        TextureCache sprites{64u << 20};
-        TextureCache texts{16u << 20};
+        // A 9:16 window of 864 x 1536 holds 5 MB of pixels: a few screens' worth of pictures
+        // covers the scene on show and the sizes of the one before (least recently used go first;
+        // those on screen stay).
+        TextureCache sprites{32u << 20};
+        TextureCache texts{8u << 20};
         int pw = 0, ph = 0;
         bool evictPending = false;  // the size changed: drop old sizes once the picture is sharp
         std::map<std::string, std::string> lastKey;  // sprite -> its latest cached size
+        std::vector<Command> drawn;  // the picture last drawn by drawFrame, for its damage
+        bool drawnValid = false;
+        // The size each component's picture was last drawn at, and in which pass: a picture whose
+        // size changes from one draw to the next is being animated.
+        struct Drawn {
+            int w = 0, h = 0;
+            std::uint64_t pass = 0;
+        };
+        std::unordered_map<const void*, Drawn> sizes;
     };
 
     void build(Engine& e, int pw, int ph, std::vector<Command>& out);
     void buildFromList(Engine& e, int pw, int ph, std::vector<Command>& out);
     void stepParticles(float frameTime);
     std::uint64_t hashBuilt(int pw, int ph);
-    void drawBuilt(SDL_Renderer* r, int pw, int ph);
+    void drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>* damage = nullptr);
+    void drawCommand(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph);
+    SDL_Rect extentOf(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph);
+    void findDamage(const std::vector<Command>& before, int pw, int ph, std::vector<SDL_Rect>& out) const;
+    bool looksChanged(Engine& e, int pw, int ph);
     void buildOverlays(int pw, int ph, std::vector<Command>& out);
     void addText(std::vector<Command>& out, const std::string* text, Vec2 world, Vec2 boxWorld, float fontWorld,
                  Color color, int align, bool bold, bool outline, float angle, int pw, int ph, bool clipped);
     RendererCache& cacheFor(SDL_Renderer* r);
-    SDL_Texture* spriteTexture(SDL_Renderer* r, RendererCache& c, const std::string& sprite, int w, int h);
+    static SDL_Texture* textureOf(SDL_Renderer* r, SDL_Surface* s);
+    // With `moving`, a picture of the sprite at a size near w x h stands in for one not made yet.
+    SDL_Texture* spriteTexture(SDL_Renderer* r, RendererCache& c, const std::string& sprite, int w, int h,
+                               bool moving = false);
+    bool standIn_ = false;  // the last spriteTexture gave a stand-in
     const TextureCache::Entry* textTexture(SDL_Renderer* r, RendererCache& c, const Command& cmd, int outline);
     static std::uint64_t hashCommands(const std::vector<Command>& cmds, int pw, int ph);
     // Rasterises, on a few threads at once, the sprites of commands_ that c has no picture of.
     void rasteriseAhead(RendererCache& c);
     std::map<std::string, SDL_Surface*> ahead_;  // key -> picture made ahead, for this draw
+    // Large pictures of a window's first draw come as a draft at a third of the size first; the
+    // sharp picture is made meanwhile on a thread of its own (key -> it, and its draft's size).
+    std::map<std::string, std::future<SDL_Surface*>> sharpening_;
+    std::map<std::string, std::pair<int, int>> drafts_;
+    bool sharpReady();
 
     std::string assetDir_;
     SvgLibrary svg_;
+    std::shared_ptr<PictureCache> pictures_;
     FontLibrary fonts_;
     std::map<SDL_Renderer*, std::unique_ptr<RendererCache>> caches_;
     std::uint64_t pass_ = 0;
     std::vector<Command> commands_;
     std::vector<Drawable> list_;  // the engine's draw list, reused from frame to frame
+    // While the engine's structure stays and no listed or left-out drawable is switched or
+    // reordered, list_ stands as it is.
+    std::vector<const Component*> listDisabled_;
+    const Engine* listEngine_ = nullptr;
+    unsigned long long listStructure_ = 0;
+    bool listStillValid(const Engine& e) const;
     // commands_ hold the picture last hashed by advanceAndHash (at that size), until a draw.
     bool hashed_ = false;
     int hashedW_ = 0, hashedH_ = 0;
@@ -152,6 +223,11 @@ private:
     double rasterBudgetMs_ = 0;
     double rasterMsThisDraw_ = 0;
     bool incomplete_ = false;  // the last draw showed a stand-in for a sprite
+    std::vector<Look> looks_;  // advanceAndCheck's last look
+    int lookW_ = 0, lookH_ = 0;
+    const Object* lookPressed_ = nullptr;
+    unsigned lookOverlay_ = 0;
+    bool lookStale_ = true;  // something the look does not see changed (a colour, the notice)
     std::uint64_t incompleteSalt_ = 0;
 
     Color background_{0.11f, 0.16f, 0.29f, 1};

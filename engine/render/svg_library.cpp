@@ -88,6 +88,11 @@ const SvgLibrary::Source& SvgLibrary::source(const std::string& sprite) {
             s.bytes = buf.str();
             s.ok = !s.bytes.empty();
             s.aspect = drawingAspect(s.bytes);
+            s.hash = 0xcbf29ce484222325ull;  // FNV-1a
+            for (unsigned char c : s.bytes) {
+                s.hash ^= c;
+                s.hash *= 0x100000001b3ull;
+            }
         }
     }
     return sources_.emplace(sprite, std::move(s)).first->second;
@@ -103,7 +108,17 @@ SDL_Surface* SvgLibrary::rasterise(const std::string& sprite, int width, int hei
 SDL_Surface* SvgLibrary::rasteriseLoaded(const std::string& sprite, int width, int height) const {
     auto it = sources_.find(sprite);
     if (it == sources_.end()) return nullptr;
-    const Source& s = it->second;
+    SDL_Surface* surface = rasteriseSource(it->second, width, height);
+    if (surface) ++rasterCount_;
+    return surface;
+}
+
+std::function<SDL_Surface*()> SvgLibrary::rasteriseLater(const std::string& sprite, int width, int height) {
+    ++rasterCount_;
+    return [s = source(sprite), width, height] { return rasteriseSource(s, width, height); };
+}
+
+SDL_Surface* SvgLibrary::rasteriseSource(const Source& s, int width, int height) {
     if (!s.ok || width <= 0 || height <= 0) return nullptr;
     int rw = width, rh = height;
     if (s.aspect > 0) {
@@ -120,7 +135,6 @@ SDL_Surface* SvgLibrary::rasteriseLoaded(const std::string& sprite, int width, i
     if (!rw_ops) return nullptr;
     SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw_ops, rw, rh);
     SDL_RWclose(rw_ops);
-    if (surface) ++rasterCount_;
     return surface;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The game's SVG pictures: read once from assets/images, rasterised at any pixel size.
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -27,6 +29,14 @@ public:
     // call from several threads at once, and nullptr for a sprite not read yet.
     SDL_Surface* rasteriseLoaded(const std::string& sprite, int width, int height) const;
 
+    // The same as a job that needs nothing of the library once made (for a thread of its own,
+    // while the library goes on reading other files); the job returns nullptr when the sprite is
+    // missing or unreadable.
+    std::function<SDL_Surface*()> rasteriseLater(const std::string& sprite, int width, int height);
+
+    // A hash of the sprite's file (0 when it cannot be read): pictures made from equal files are equal.
+    std::uint64_t contentHash(const std::string& sprite) { return source(sprite).hash; }
+
     // The drawing's width / height (from its viewBox or size), 0 when unknown.
     float aspect(const std::string& sprite);
     int rasterCount() const { return rasterCount_.load(); }
@@ -36,8 +46,10 @@ private:
         bool ok = false;
         std::string bytes;
         float aspect = 0;
+        std::uint64_t hash = 0;
     };
     const Source& source(const std::string& sprite);
+    static SDL_Surface* rasteriseSource(const Source& s, int width, int height);
 
     std::string imageDir_;
     std::map<std::string, Source> sources_;

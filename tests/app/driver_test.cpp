@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +242,7 @@ TEST_F(DriverTest, InRealTimeTheDriverPacesTheFramesOfTheLoop) {
     int loops = 0;
     while (driver_.pump()) {
         h_.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a window's frame takes a while
         if (++loops == 20) std::ofstream(flag) << "go";  // someone outside says go
         ASSERT_LT(loops, 100000);
     }

@@ -597,3 +597,97 @@ TEST_F(RendererTest, AMaskClipsWhatLiesBelowItToItsRectangle) {
     EXPECT_PRED2(near, q->at(px(0, 150)), kRed);
     EXPECT_NE(renderer_->pictureHash(engine_, 720, 1280), 0u);
 }
+
+// ---- drawing only what changed, into a target that keeps its pixels ----
+
+// A 360 x 640 software target that keeps what was drawn into it, like a window's surface.
+struct KeptTarget {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 360, 640, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ~KeptTarget() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    // Pixels that differ from another target's.
+    int differences(const KeptTarget& o) const {
+        int n = 0;
+        for (int y = 0; y < surface->h; ++y)
+            for (int x = 0; x < surface->w; ++x) {
+                Uint32 a = static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
+                Uint32 b = static_cast<Uint32*>(o.surface->pixels)[y * o.surface->pitch / 4 + x];
+                if (a != b) ++n;
+            }
+        return n;
+    }
+};
+
+TEST_F(RendererTest, OnlyTheRegionsThatChangedAreDrawnAndThePictureIsTheSameAsAWholeDrawing) {
+    image("blue", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
+    Image* red = image("red", -200, 300);
+    Image* green = image("green", 200, -300);
+    Label* text = label("Score 10", 0, 500);
+    KeptTarget kept, whole;
+    std::vector<SDL_Rect> damage;
+    const float dt = 1.0f / 60;
+
+    // The first picture is drawn whole.
+    EXPECT_TRUE(renderer_->advanceAndCheck(engine_, dt, 360, 640));
+    renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+    ASSERT_EQ(damage.size(), 1u);
+    EXPECT_EQ(damage[0].w * damage[0].h, 360 * 640);
+
+    // Nothing changed: the look says so, and a drawing anyway draws nothing.
+    EXPECT_FALSE(renderer_->advanceAndCheck(engine_, dt, 360, 640));
+    renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+    EXPECT_TRUE(damage.empty());
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int maxArea;  // of the regions drawn, in pixels
+    } steps[] = {
+        {"a picture moves", [&] { red->object()->setLocalPosition({-150, 250, 0}); }, 4 * 70 * 70},
+        {"a colour changes", [&] { green->color = {1, 1, 1, 0.5f}; }, 2 * 70 * 70},
+        {"a text changes", [&] { text->text = "Score 2000"; }, 360 * 80},
+        {"a picture goes", [&] { green->object()->setActive(false); }, 2 * 70 * 70},
+        {"a picture comes", [&] { image("white", 0, -100, 50); }, 2 * 70 * 70},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        EXPECT_TRUE(renderer_->advanceAndCheck(engine_, dt, 360, 640));
+        renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+        ASSERT_FALSE(damage.empty());
+        int area = 0;
+        for (const SDL_Rect& d : damage) area += d.w * d.h;
+        EXPECT_LE(area, s.maxArea);
+        // Drawn in part over the last picture, it is the picture drawn whole.
+        Renderer fresh(dir_.string());
+        fresh.setBackgroundColor({0, 0, 0, 1});
+        fresh.setLetterboxColor({1, 1, 1, 1});
+        fresh.drawFrame(engine_, whole.renderer, 360, 640, nullptr);
+        SDL_RenderFlush(kept.renderer);
+        SDL_RenderFlush(whole.renderer);
+        EXPECT_EQ(kept.differences(whole), 0);
+        fresh.releaseTextures(whole.renderer);
+    }
+    renderer_->releaseTextures(kept.renderer);
+}
+
+TEST_F(RendererTest, APictureBlownUpFarPastTheScreenIsDrawnAsThePartThatShows) {
+    // A panel at scale 90 (SDL's software renderer cannot scale a picture to such a size).
+    Image* big = image("halves", 0, 0);
+    big->object()->setLocalScale({90, 90, 1});
+    auto p = shot();
+    // The left half of the picture is red, the right half blue, about the screen's centre.
+    EXPECT_PRED2(near, p->at(px(-100, 0)), kRed);
+    EXPECT_PRED2(near, p->at(px(100, 0)), kBlue);
+    // Mirrored, the halves change sides; turned, it is left out rather than drawn wrong.
+    big->object()->setLocalScale({-90, 90, 1});
+    p = shot();
+    EXPECT_PRED2(near, p->at(px(-100, 0)), kBlue);
+    EXPECT_PRED2(near, p->at(px(100, 0)), kRed);
+    big->object()->setLocalRotation(Quat::fromZDegrees(30));
+    p = shot();
+    EXPECT_PRED2(near, p->at(px(0, 0)), (Rgb{0, 0, 0}));
+}

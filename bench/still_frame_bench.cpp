@@ -1,0 +1,97 @@
+// What a frame costs the window loop while the screen is still: the engine's frame at 1/60 s, the
+// store check, the renderer's look at whether the picture changed, and a draw (into an offscreen
+// software target of a 864 x 1536 window, 80 % of a 1080 x 1920 screen) of what changed only.
+// "Game" at rest (the board open for play) shows nothing new; on the home screen the level button
+// and the chest pulse now and then, so its figure is the average over frames with and without.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/platform/store.h"
+#include "engine/render/renderer.h"
+#include "tests/support/level_fixture.h"
+
+namespace {
+
+constexpr int kW = 864, kH = 1536;
+
+struct Target {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ~Target() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+};
+
+// One turn of the window loop; returns whether it drew.
+struct Loop {
+    engine::Runtime& rt;
+    Target target;
+    std::vector<SDL_Rect> damage;
+    long long draws = 0;
+    double drawMs = 0;  // spent drawing
+    explicit Loop(engine::Runtime& r) : rt(r) {
+        rt.renderer().setRasterBudget(12);  // as the window loop sets it
+        frame();
+    }
+    ~Loop() { rt.renderer().releaseTextures(target.renderer); }
+    void frame() {
+        const float dt = 1.0f / 60;
+        rt.beforeFrame(dt);
+        rt.engine().frame(dt);
+        rt.store().saveIfDirty();
+        engine::Renderer& r = rt.renderer();
+        if (r.advanceAndCheck(rt.engine(), dt, kW, kH)) {
+            const Uint64 t0 = SDL_GetPerformanceCounter();
+            r.drawFrame(rt.engine(), target.renderer, kW, kH, &damage);
+            SDL_RenderFlush(target.renderer);
+            drawMs += double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency());
+            if (!damage.empty()) ++draws;
+        }
+    }
+};
+
+void BM_StillFrameGame(benchmark::State& state) {
+    qvtest::LevelFixture lv;
+    lv.untilPlayable();
+    lv.h.seconds(2);
+    Loop loop(lv.h.runtime());
+    loop.draws = 0;
+    for (auto _ : state) loop.frame();
+    state.counters["draws"] = benchmark::Counter(double(loop.draws), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StillFrameGame)->Unit(benchmark::kMicrosecond);
+
+void BM_StillFrameHome(benchmark::State& state) {
+    qvtest::HarnessOptions o;
+    o.ints = {{"POLICY", 1}};
+    qvtest::Harness h(o);
+    h.loadScene("Houmegame");
+    h.seconds(2);
+    Loop loop(h.runtime());
+    loop.draws = 0;
+    for (auto _ : state) loop.frame();
+    state.counters["draws"] = benchmark::Counter(double(loop.draws), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StillFrameHome)->Unit(benchmark::kMicrosecond);
+
+// A busy frame for comparison: a level a third of a second after its load, while the 100 tiles
+// still fall onto the board, the start panel drops in and its dim layer fades (the window loop's
+// frame; draw_ms is the part spent drawing). One level, 30 frames timed.
+void BM_BusyFrameGame(benchmark::State& state) {
+    qvtest::LevelFixture lv;
+    Loop loop(lv.h.runtime());
+    for (int i = 0; i < 20; ++i) loop.frame();  // the level's first pictures made
+    loop.draws = 0;
+    loop.drawMs = 0;
+    for (auto _ : state) loop.frame();
+    state.counters["draws"] = benchmark::Counter(double(loop.draws), benchmark::Counter::kAvgIterations);
+    state.counters["draw_ms"] = benchmark::Counter(loop.drawMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BusyFrameGame)->Unit(benchmark::kMicrosecond)->Iterations(30)->Repetitions(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

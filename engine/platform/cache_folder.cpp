@@ -1,0 +1,18 @@
+#include "engine/platform/cache_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace engine {
+
+std::string userCacheFolder(const std::string& part) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    namespace fs = std::filesystem;
+    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') return (fs::path(x) / "quellivox" / part).string();
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return (fs::path(home) / ".cache" / "quellivox" / part).string();
+#endif
+    return "";
+}
+
+}  // namespace engine

@@ -1,0 +1,136 @@
+// The window loop over SDL's dummy video driver: which renderer it draws with, that a still screen
+// presents nothing new, and the window's size.
+#include "engine/platform/window_loop.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "engine/core/image.h"
+#include "engine/platform/desktop_device.h"
+#include "engine/platform/store.h"
+#include "engine/render/renderer.h"
+#include "tests/support/level_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::RendererChoice;
+
+struct Video {
+    Video() { EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+    ~Video() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+};
+
+TEST(RendererChoice, FallsBackToSoftwareWhenAskedAndWhenGlCannotBeMade) {
+    engine::RendererChoice c{};
+    EXPECT_TRUE(engine::parseRendererChoice("software", &c));
+    EXPECT_EQ(c, RendererChoice::Software);
+    EXPECT_TRUE(engine::parseRendererChoice("gl", &c));
+    EXPECT_EQ(c, RendererChoice::Gl);
+    EXPECT_TRUE(engine::parseRendererChoice("auto", &c));
+    EXPECT_EQ(c, RendererChoice::Auto);
+    EXPECT_FALSE(engine::parseRendererChoice("GL", &c));
+    EXPECT_FALSE(engine::parseRendererChoice("", &c));
+
+    Video video;  // the dummy driver has no OpenGL at all
+    struct Case {
+        RendererChoice choice;
+        bool fallback;  // GL was asked for and could not be made
+    } cases[] = {{RendererChoice::Software, false}, {RendererChoice::Gl, true}, {RendererChoice::Auto, engine::machineHasGpu()}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(engine::rendererChoiceName(k.choice));
+        engine::WindowRenderer wr = engine::openWindowRenderer(k.choice, "test", 90, 160);
+        ASSERT_TRUE(wr.renderer) << wr.error;
+        EXPECT_TRUE(wr.software);
+        EXPECT_EQ(wr.name.rfind("software", 0), 0u) << wr.name;
+        EXPECT_EQ(!wr.fallback.empty(), k.fallback) << wr.fallback;
+        // Made for a GL window only when GL is used: no throwaway window, and none shown yet.
+        EXPECT_FALSE(SDL_GetWindowFlags(wr.window) & SDL_WINDOW_OPENGL);
+        EXPECT_TRUE(SDL_GetWindowFlags(wr.window) & SDL_WINDOW_HIDDEN);
+        engine::closeWindowRenderer(wr);
+    }
+}
+
+TEST(WindowSize, NineBySixteenAtFourFifthsOfTheScreenWithinItsWidth) {
+    struct Case {
+        int sw, sh, w, h;
+    } cases[] = {{1080, 1920, 864, 1536}, {1920, 1080, 486, 864}, {800, 2400, 720, 1280}, {100, 100, 90, 160}};
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        engine::fitWindowToScreen(c.sw, c.sh, &w, &h);
+        EXPECT_EQ(w, c.w) << c.sw << "x" << c.sh;
+        EXPECT_EQ(h, c.h) << c.sw << "x" << c.sh;
+    }
+}
+
+// Runs the window loop on the fixture's game for `frames` frames (then closes the window);
+// `each` runs at the end of every frame.
+engine::WindowStats runFrames(qvtest::LevelFixture& lv, int frames, engine::WindowOptions wo,
+                              std::function<void(int)> each = nullptr) {
+    engine::DesktopDevice desk;
+    engine::WindowStats stats;
+    wo.stats = &stats;
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [&lv, frames, each, n = 0, next]() mutable {
+        if (each) each(n);
+        if (++n == frames) {
+            SDL_Event ev{};
+            ev.type = SDL_QUIT;
+            SDL_PushEvent(&ev);
+        }
+        lv.h.engine().runAtEndOfFrame([next] {
+            if (*next) (*next)();
+        });
+    };
+    lv.h.engine().runAtEndOfFrame([next] {
+        if (*next) (*next)();
+    });
+    EXPECT_EQ(engine::runWindow(lv.h.engine(), lv.h.runtime().renderer(), lv.h.store(), desk, wo), 0);
+    *next = nullptr;
+    return stats;
+}
+
+TEST(WindowLoop, AStillScenePresentsNoNewFrameAndAMovingOneOnlyWhatMoved) {
+    qvtest::LevelFixture lv;
+    lv.untilPlayable();
+    lv.h.seconds(2);  // the board at rest
+    engine::WindowOptions wo;
+    wo.width = 180;
+    wo.height = 320;
+    wo.fps = 240;  // the same frames, sooner
+    engine::WindowStats still = runFrames(lv, 40, wo);
+    EXPECT_TRUE(still.software);
+    EXPECT_EQ(still.frames, 40);
+    EXPECT_EQ(still.presents, 1);  // the first picture, when the window appears
+
+    // A tile that moves every frame: a picture every frame, each of only the part that changed.
+    engine::Object* tile = lv.tile(4, 4);
+    ASSERT_TRUE(tile);
+    engine::WindowStats moving = runFrames(lv, 20, wo, [&](int n) {
+        engine::Vec3 p = tile->localPosition();
+        p.x += n % 2 ? 0.05f : -0.05f;
+        tile->setLocalPosition(p);
+    });
+    EXPECT_GE(moving.presents, 19);
+    EXPECT_GE(moving.partialPresents, 18);
+}
+
+TEST(WindowLoop, TheWindowKeepsTheSizeThePlayerLeftIt) {
+    qvtest::LevelFixture lv;
+    const fs::path file = fs::path(lv.h.dataDir()) / "window.json";
+    std::ofstream(file) << R"({"width": 200, "height": 300})";
+    engine::WindowOptions wo;
+    wo.width = wo.height = 0;
+    wo.sizeFile = file.string();
+    engine::WindowStats stats = runFrames(lv, 2, wo);
+    const int w = stats.width, h = stats.height;
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 300);
+}
+
+}  // namespace
