@@ -20,6 +20,10 @@ public:
     Vec2 size{400, 100};     // box in local units: lines wrap at the width
     int sortingOrder = 0;
     bool outline = false;    // a dark outline for text over busy pictures
+    // Drawn on its lines as written (no wrapping), smaller than fontSize where a language's text
+    // would not fit the box: captions and titles stay whole in every language. fontSize itself
+    // does not change.
+    bool fit = false;
 };
 
 }  // namespace engine

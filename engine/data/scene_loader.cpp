@@ -442,7 +442,7 @@ private:
             if (has("clipChildren")) im->clipChildren = readBool(c["clipChildren"], at("clipChildren"));
             comp = im;
         } else if (type == "Label") {
-            checkKeys(c, w, {"type", "enabled", "text", "fontSize", "color", "align", "bold", "size", "sortingOrder", "outline"});
+            checkKeys(c, w, {"type", "enabled", "text", "fontSize", "color", "align", "bold", "size", "sortingOrder", "outline", "fit"});
             auto* lb = obj->add<Label>();
             if (has("text")) lb->text = readString(c["text"], at("text"));
             if (has("fontSize")) lb->fontSize = readFloat(c["fontSize"], at("fontSize"));
@@ -462,6 +462,7 @@ private:
             if (has("size")) lb->size = readVec2(c["size"], at("size"));
             if (has("sortingOrder")) lb->sortingOrder = readInt(c["sortingOrder"], at("sortingOrder"));
             if (has("outline")) lb->outline = readBool(c["outline"], at("outline"));
+            if (has("fit")) lb->fit = readBool(c["fit"], at("fit"));
             comp = lb;
         } else if (type == "Sound") {
             checkKeys(c, w, {"type", "enabled", "clip", "volume", "loop", "playOnAwake", "playOnCopy"});

@@ -76,6 +76,35 @@ TTF_Font* FontLibrary::font(bool bold, int pixelSize, int outline) {
     return f;
 }
 
+bool FontLibrary::measure(const std::string& text, bool bold, int pixelSize, int* width, int* height) {
+    pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+    std::string key = text;
+    key += '\x1f';
+    key += std::to_string(pixelSize) + (bold ? "b" : "r");
+    auto it = measured_.find(key);
+    if (it == measured_.end()) {
+        TTF_Font* f = font(bold, pixelSize, 0);
+        if (!f) return false;
+        int widest = 0, lines = 0;
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t to = text.find('\n', from);
+            std::string line = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+            int w = 0, h = 0;
+            if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+            ++lines;
+            if (to == std::string::npos) break;
+            from = to + 1;
+        }
+        // A label's texts are few; a long run that shows many (a counter) must not grow this.
+        if (measured_.size() > 4096) measured_.clear();
+        it = measured_.emplace(std::move(key), std::make_pair(widest, lines * TTF_FontLineSkip(f))).first;
+    }
+    *width = it->second.first;
+    *height = it->second.second;
+    return true;
+}
+
 SDL_Surface* FontLibrary::render(const std::string& text, bool bold, int pixelSize, int outline, int wrapWidth,
                                  Align align) {
     if (text.empty() || pixelSize <= 0) return nullptr;

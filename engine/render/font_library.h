@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
@@ -30,6 +31,9 @@ public:
     // the picture is the outline stroke alone, outline pixels wider on every side.
     // nullptr for empty text or on failure. The caller frees the surface.
     SDL_Surface* render(const std::string& text, bool bold, int pixelSize, int outline, int wrapWidth, Align align);
+    // The size in pixels of the text's widest line and of all its lines (split at "\n", not
+    // wrapped) at pixelSize, remembered for the next asks. False when the face cannot be opened.
+    bool measure(const std::string& text, bool bold, int pixelSize, int* width, int* height);
 
 private:
     TTF_Font* font(bool bold, int pixelSize, int outline);
@@ -40,6 +44,7 @@ private:
     std::map<Key, TTF_Font*> fonts_;
     std::list<Key> recent_;  // most recent first, for closing faces not used for a while
     bool ttfStarted_ = false;
+    std::unordered_map<std::string, std::pair<int, int>> measured_;
 };
 
 }  // namespace engine

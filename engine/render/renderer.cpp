@@ -224,19 +224,35 @@ bool Renderer::videoCloseHit(Vec2 px, int pw, int ph) const {
 
 // ---- the list of things to draw ----
 
-void Renderer::addText(std::vector<Command>& out, const std::string* text, Vec2 world, Vec2 boxWorld, float fontWorld,
+void Renderer::addText(std::vector<Command>& out, const std::string* text, Vec2 world, Vec2 boxWorld, float fontWorld, bool fit,
                        Color color, int align, bool bold, bool outline, float angle, int pw, int ph, bool clipped) {
     float ppu = pixelsPerWorldUnit(pw, ph);
     float exact = fontWorld * ppu;
     if (text->empty() || color.a <= 0 || exact < 1.0f) return;
     int rounded = std::max(1, int(std::lround(exact)));
+    float bw = std::fabs(boxWorld.x) * ppu, bh = std::fabs(boxWorld.y) * ppu;
+    if (fit) {
+        // Shrink until the widest line, with its outline, fits the box's width and the lines its
+        // height; a few steps, as glyphs do not scale exactly with the size.
+        for (int step = 0; step < 4 && rounded > 1; ++step) {
+            int w = 0, h = 0;
+            if (!fonts_.measure(*text, bold, rounded, &w, &h) || w <= 0) break;
+            const float k = exact / float(rounded);
+            const float pad = outline ? 2.0f * float(std::max(1, int(std::lround(rounded * 0.08f)))) : 0.0f;
+            const float shrink = std::min(bw / ((float(w) + pad) * k), bh / (float(h) * k));
+            if (shrink >= 1.0f) break;
+            exact *= step == 0 ? shrink : std::min(shrink, 0.97f);
+            if (exact < 1.0f) return;
+            rounded = std::max(1, int(std::lround(exact)));
+        }
+    }
     Command c;
     c.kind = Command::Kind::Text;
     c.str = text;
     c.textScale = exact / float(rounded);
     c.rasterW = rounded;
-    float bw = std::fabs(boxWorld.x) * ppu, bh = std::fabs(boxWorld.y) * ppu;
-    c.rasterH = std::max(1, int(std::floor(bw / c.textScale)));
+    // A fitted label keeps to its own lines; others wrap at the box's width.
+    c.rasterH = fit ? 0 : std::max(1, int(std::floor(bw / c.textScale)));
     Vec2 s = worldToScreen(world, pw, ph);
     c.rect = {s.x - bw * 0.5f, s.y - bh * 0.5f, bw, bh};
     c.center = {bw * 0.5f, bh * 0.5f};
@@ -351,7 +367,7 @@ void Renderer::buildFromList(Engine& e, int pw, int ph, std::vector<Command>& ou
             out.push_back(cmd);
         } else if (kind == Component::Kind::Label) {
             auto* lb = static_cast<Label*>(d.component);
-            addText(out, &lb->text, pos.xy(), {lb->size.x * scale.x, lb->size.y * scale.y}, lb->fontSize * std::fabs(scale.y),
+            addText(out, &lb->text, pos.xy(), {lb->size.x * scale.x, lb->size.y * scale.y}, lb->fontSize * std::fabs(scale.y), lb->fit,
                     lb->color, int(lb->align), lb->bold, lb->outline, angle, pw, ph, true);
         } else if (kind == Component::Kind::Particles) {
             auto* pa = static_cast<Particles*>(d.component);
@@ -394,7 +410,7 @@ void Renderer::buildOverlays(int pw, int ph, std::vector<Command>& out) {
         box.rect = {c.x - 3.3f * ppu, c.y - 0.5f * ppu, 6.6f * ppu, 1.0f * ppu};
         box.color = {0.05f, 0.07f, 0.14f, 0.88f * fade};
         out.push_back(box);
-        addText(out, &noticeText_, {0, -5.3f}, {6.3f, 0.9f}, 0.28f, {1, 1, 1, fade}, int(Label::Align::Center), false,
+        addText(out, &noticeText_, {0, -5.3f}, {6.3f, 0.9f}, 0.28f, false, {1, 1, 1, fade}, int(Label::Align::Center), false,
                 false, 0, pw, ph, true);
     }
     if (video_ && video_->showing()) {
@@ -425,10 +441,10 @@ void Renderer::buildOverlays(int pw, int ph, std::vector<Command>& out) {
         const double total = video_->showSeconds();
         int left = std::max(0, int(std::ceil(leftSeconds - 1e-6)));
         videoNumber_ = std::to_string(left);
-        addText(out, &videoTitle_, {0, 4.1f}, {6, 1}, 0.6f, {0.85f, 0.9f, 1, 1}, int(Label::Align::Center), true, false,
+        addText(out, &videoTitle_, {0, 4.1f}, {6, 1}, 0.6f, false, {0.85f, 0.9f, 1, 1}, int(Label::Align::Center), true, false,
                 0, pw, ph, true);
         if (svg_.exists(videoSprite_)) sprite(&videoSprite_, {0, 1.3f}, {5.2f, 4.0f});
-        addText(out, &videoNumber_, {0, -1.75f}, {6, 1.8f}, 1.3f, {1, 1, 1, 1}, int(Label::Align::Center), true, false, 0,
+        addText(out, &videoNumber_, {0, -1.75f}, {6, 1.8f}, 1.3f, false, {1, 1, 1, 1}, int(Label::Align::Center), true, false, 0,
                 pw, ph, true);
         // The bar, in steps of a hundredth, so the picture changes a hundred times a show at most.
         const float done = total > 0 ? float(std::floor(std::clamp(1.0 - leftSeconds / total, 0.0, 1.0) * 100) / 100) : 1.0f;
@@ -439,7 +455,7 @@ void Renderer::buildOverlays(int pw, int ph, std::vector<Command>& out) {
         if (svg_.exists(closeSprite_)) {
             sprite(&closeSprite_, kCloseCentre, {kCloseSize, kCloseSize});
         } else {
-            addText(out, &closeGlyph_, kCloseCentre, {kCloseSize, kCloseSize}, 0.5f, {1, 1, 1, 1},
+            addText(out, &closeGlyph_, kCloseCentre, {kCloseSize, kCloseSize}, 0.5f, false, {1, 1, 1, 1},
                     int(Label::Align::Center), true, false, 0, pw, ph, true);
         }
     }

@@ -182,7 +182,7 @@ private:
     void findDamage(const std::vector<Command>& before, int pw, int ph, std::vector<SDL_Rect>& out) const;
     bool looksChanged(Engine& e, int pw, int ph);
     void buildOverlays(int pw, int ph, std::vector<Command>& out);
-    void addText(std::vector<Command>& out, const std::string* text, Vec2 world, Vec2 boxWorld, float fontWorld,
+    void addText(std::vector<Command>& out, const std::string* text, Vec2 world, Vec2 boxWorld, float fontWorld, bool fit,
                  Color color, int align, bool bold, bool outline, float angle, int pw, int ph, bool clipped);
     RendererCache& cacheFor(SDL_Renderer* r);
     static SDL_Texture* textureOf(SDL_Renderer* r, SDL_Surface* s);

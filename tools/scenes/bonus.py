@@ -57,10 +57,10 @@ canvas = obj("CanvasBonus", scale=0.01, children=[
     obj("bonusvibortext", (0, 318, 0), [label("", 29, 660, 96, outline=True)]),
     obj("bverximg", (0, 700, 0)),
     obj("img0", (0, 470, 0), [image("bonus/ribbon", 640, 130, ray=False)], [
-        obj("daybonustext", (0, 12, 0), [label("Daily bonus", 42, 500, 76, outline=True)]),
+        obj("daybonustext", (0, 12, 0), [label("Daily bonus", 42, 500, 76, outline=True, fit=True)]),
     ]),
     obj("img1", (0, -430, 0), [image("ui/button_red", 320, 104), button(BONUS + ".ExitBonus")], [
-        obj("exitbonustext", (0, 5, 0), [label("EXIT", 36, 290, 84, outline=True)]),
+        obj("exitbonustext", (0, 5, 0), [label("EXIT", 36, 290, 84, outline=True, fit=True)]),
     ]),
 ])
 

@@ -10,7 +10,7 @@ def background():
 
 
 def title(name, y, size=96, text="QUELLIVOX"):
-    return obj(name, (0, y, 0), [label(text, size, 700, size + 40, color=TITLE_COLOUR, outline=True)])
+    return obj(name, (0, y, 0), [label(text, size, 700, size + 40, color=TITLE_COLOUR, outline=True, fit=True)])
 
 
 def gem_row(name, y, size=84, pitch=104):

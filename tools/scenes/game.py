@@ -109,15 +109,15 @@ def chip(name, x, children, comps=None):
 
 
 header = obj("header", (0, 5.5, 0), scale=0.01, comps=[image("ui/header", 720, 200, ray=False)], children=[
-    chip("scorechip", -235, [obj("scoretext", (0, 2, 0), [label("SCORE: 0", 28, 210, 60)])]),
+    chip("scorechip", -235, [obj("scoretext", (0, 2, 0), [label("SCORE: 0", 28, 210, 60, fit=True)])]),
     chip("targetchip", 0, [
         obj("targeticon", (-72, 0, 0), [image("ui/star", 52, 52, ray=False)]),
-        obj("newscoretext", (22, 2, 0), [label("0", 34, 150, 60)]),
+        obj("newscoretext", (22, 2, 0), [label("0", 34, 150, 60, fit=True)]),
     ]),
     # The coin counter is the exchange button (game_panels.py says how a level-end panel keeps it out of reach).
     chip("moneychip", 235, [
         obj("coinicon", (-72, 0, 0), [image("ui/coin_icon", 52, 52, ray=False)]),
-        obj("moneytext", (22, 2, 0), [label("0", 34, 150, 60),
+        obj("moneytext", (22, 2, 0), [label("0", 34, 150, 60, fit=True),
                                       {"type": "BoxArea", "size": [150, 64], "isTrigger": True}]),
         game_panels.EXCHANGE_BADGE,
     ], game_panels.EXCHANGE_BUTTON),
@@ -137,7 +137,7 @@ hint = obj("handimg", (0.1, 3.25, 0), scale=0.01, comps=[
 dim = obj("blackimg", (0, 0, 0), scale=0.01, comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0], ray=False)])
 
 start_panel = obj("gamestartimg", (0, 8.6, 0), scale=0.01, comps=[image("panels/start", 560, 380)], children=[
-    obj("leveltextstart", (0, 128, 0), [label("Level 1", 46, 500, 70, outline=True)]),
+    obj("leveltextstart", (0, 128, 0), [label("Level 1", 46, 500, 70, outline=True, fit=True)]),
     obj("starttext", (0, -40, 0), [label("", 36, 500, 190, color=CREAM_TEXT)]),
 ])
 
@@ -145,16 +145,16 @@ complete_panel = obj("completegameimg", (0, 10.6, 0), scale=0.01, comps=[
     image("panels/complete", 600, 720), button("panels.PanelScript.MenuButton"),
 ], children=[
     # On the ribbon, under the picture's crown of three stars.
-    obj("levelpassedtext", (0, 218, 0), [label("LEVEL PASSED", 42, 500, 70, outline=True)]),
-    obj("recordtext", (0, 30, 0), [label("Your record", 32, 500, 50, color=CREAM_TEXT)]),
-    obj("recordtext2", (0, -40, 0), [label("0", 56, 500, 80, color=CREAM_TEXT)]),
+    obj("levelpassedtext", (0, 218, 0), [label("LEVEL PASSED", 42, 500, 70, outline=True, fit=True)]),
+    obj("recordtext", (0, 30, 0), [label("Your record", 32, 500, 50, color=CREAM_TEXT, fit=True)]),
+    obj("recordtext2", (0, -40, 0), [label("0", 56, 500, 80, color=CREAM_TEXT, fit=True)]),
     text_button("buttonhome", "ui/button_blue", "domoytext", "Home", (-140, -240, 0), "fon.GameScript.HoumeLevelOn"),
     text_button("buttonnext", "ui/button_green", "daleetext", "Further", (140, -240, 0), "fon.GameScript.DaleeLevelOn"),
     game_panels.END_PANEL_GUARD,
 ])
 
 gameover_panel = obj("gameoverimg", (0, 10.6, 0), scale=0.01, comps=[image("panels/gameover", 600, 720)], children=[
-    obj("levelgameovertext", (0, 210, 0), [label("LEVEL FAILED", 42, 500, 70, outline=True)]),
+    obj("levelgameovertext", (0, 210, 0), [label("LEVEL FAILED", 42, 500, 70, outline=True, fit=True)]),
     obj("sadstars", (0, 100, 0), children=[
         obj("star1", (-110, 0, 0), [image("ui/star", 80, 80, color=[0.45, 0.45, 0.55, 1], ray=False)]),
         obj("star2", (0, 20, 0), [image("ui/star", 100, 100, color=[0.45, 0.45, 0.55, 1], ray=False)]),

@@ -56,7 +56,7 @@ pause_panel = obj("pause", (0, 50, 0), scale=[0, 0, 1], comps=[
     behaviour("PauseScript"),
 ], children=[
     obj("pauseicon", (0, 128, 0), [pimage("ui/icon_pause", 60, 60, ray=False)]),
-    obj("Pausetext", (0, 30, 0), [plabel("ARE YOU SURE?", 40, 460, 70, color=CREAM_TEXT)]),
+    obj("Pausetext", (0, 30, 0), [plabel("ARE YOU SURE?", 40, 460, 70, color=CREAM_TEXT, fit=True)]),
     wide_button("pausehome", "ui/button_blue", (-112, -88, 0), "ui/icon_home", "pause.PauseScript.PauseOn"),
     wide_button("pauseclose", "ui/button_red", (112, -88, 0), "ui/icon_close", "pause.PauseScript.PauseOff"),
 ])
@@ -81,7 +81,7 @@ settings_panel = obj("settinggame", (0, 30, 0), scale=[0, 0, 1], comps=[
     behaviour("SettingGameScript"),
 ], children=[
     # One line between the title's two gears, "DIE EINSTELLUNGEN" too.
-    obj("settingtext", (0, 256, 0), [plabel("SETTINGS", 30, 420, 64, outline=True)]),
+    obj("settingtext", (0, 256, 0), [plabel("SETTINGS", 30, 420, 64, outline=True, fit=True)]),
     icon_button("settingclose", (262, 292, 0), 80, "ui/icon_close", "settinggame.SettingGameScript.House", 46),
     switch("musicswitch", -120, "settinggame.SettingGameScript.Music",
            "musicon", "ui/icon_music_on", "musicoff", "ui/icon_music_off"),
@@ -90,7 +90,7 @@ settings_panel = obj("settinggame", (0, 30, 0), scale=[0, 0, 1], comps=[
     obj("policybtn", (0, -180, 0), [
         pimage("ui/pill_light", 480, 70), button("policybtn.LevelPolicyScript.ReadPolicy"),
         behaviour("LevelPolicyScript"),
-    ], [obj("policytext", (0, 2, 0), [plabel("privacy policy", 22, 460, 56, color=[0.184, 0.373, 0.839, 1])])]),
+    ], [obj("policytext", (0, 2, 0), [plabel("privacy policy", 22, 460, 56, color=[0.184, 0.373, 0.839, 1], fit=True)])]),
 ])
 
 # ---------------------------------------------------------------- exchange
@@ -111,12 +111,12 @@ def exchange_row(i, name, price, picture, size):
         # panel captions every button when the scene starts; until then (and for good with a
         # damaged, negative balance, which is never recaptioned) a caption is empty: a press on
         # it only closes the panel, it never buys.
-        obj(name + "caption", (154, 1, 0), [plabel("", 25, 210, 56, outline=True)]),
+        obj(name + "caption", (154, 1, 0), [plabel("", 25, 210, 56, outline=True, fit=True)]),
         obj(name + "slot", (-196, -2, 0), [pimage("boosters/icon_bg", 92, 92, ray=False)], [
             obj(name + "picture", (0, 0, 0), [pimage(picture, size[0], size[1], ray=False)]),
         ]),
         obj(name + "coin", (-94, -2, 0), [pimage("ui/coin_icon", 46, 46, ray=False)]),
-        obj(name + "price", (0, -1, 0), [plabel(str(price), 38, 130, 60, color=CREAM_TEXT, align="left")]),
+        obj(name + "price", (0, -1, 0), [plabel(str(price), 38, 130, 60, color=CREAM_TEXT, align="left", fit=True)]),
     ])
 
 
@@ -130,7 +130,7 @@ exchange_panel = obj("obmenimg", (0, -40, 0), scale=[0, 0, 1], comps=[
     # The watch-video button: its caption is set with the panel; its press shows a rewarded video.
     obj("adsbtn", (0, -348, 0), [pimage("ui/button_blue", 240, 90), button("ads.AdsScript.ShowRewardedAd")], [
         obj("adsicon", (-80, 4, 0), [pimage("ui/icon_video", 54, 54, ray=False)]),
-        obj("Textads", (30, 4, 0), [plabel("See", 24, 150, 60, outline=True)]),
+        obj("Textads", (30, 4, 0), [plabel("See", 24, 150, 60, outline=True, fit=True)]),
     ]),
 ])
 

@@ -22,7 +22,7 @@ def round_button(name, pos, icon, target, size=110, icon_size=64, children=()):
 def chip(name, pos, icon, text_name, w=250):
     return obj(name, pos, [image("ui/chip", w, 78, ray=False)], [
         obj(name + "icon", (-w / 2 + 40, 0, 0), [image(icon, 58, 58, ray=False)]),
-        obj(text_name, (22, 2, 0), [label("0", 38, w - 90, 66)]),
+        obj(text_name, (22, 2, 0), [label("0", 38, w - 90, 66, fit=True)]),
     ])
 
 
@@ -36,15 +36,15 @@ screen = obj("homeroot", scale=0.01, children=[
     # The daily chest: its badge and clock share one place under it.
     obj("Bonushoumebtn", (0, 60, 0), [image("home/chest", 230, 203), button(HOME + ".BonusActivity")]),
     # The clock label carries its chip, so both hide together when the chest opens.
-    obj("clocktext", (0, -85, 0), [image("ui/chip", 270, 70, ray=False), label("23 : 59 : 59", 34, 250, 60)]),
+    obj("clocktext", (0, -85, 0), [image("ui/chip", 270, 70, ray=False), label("23 : 59 : 59", 34, 250, 60, fit=True)]),
     obj("openbonusimg", (0, -85, 0), [image("home/badge", 200, 70, ray=False)], [
-        obj("opentext", (0, 2, 0), [label("OPEN", 32, 180, 56, outline=True)]),
+        obj("opentext", (0, 2, 0), [label("OPEN", 32, 180, 56, outline=True, fit=True)]),
     ]),
     # Room for the longest text, "Уровень: 375", on one line.
     obj("levelbtn", (0, -270, 0), [image("ui/button_green", 440, 140), button(HOME + ".ButtonLevel"),
                                     behaviour("LevelBtnScript")], [
         obj("levelplay", (-168, 4, 0), [image("ui/icon_next", 60, 60, ray=False)]),
-        obj("textlevel", (28, 6, 0), [label("Level: 1", 38, 340, 100, outline=True)]),
+        obj("textlevel", (28, 6, 0), [label("Level: 1", 38, 340, 100, outline=True, fit=True)]),
     ]),
     round_button("settingbtn", (-240, -480, 0), "ui/icon_settings", SETTINGS + ".Setting"),
     round_button("sharebtn", (-80, -480, 0), "ui/icon_share", HOME + ".ShareBtn"),
@@ -59,7 +59,7 @@ settings_layer = obj("settinglayer", scale=0.01, children=[
         image("panels/settings", 560, 620),
         behaviour("SettingScript", clicksound="clicksound"),
     ], children=[
-        obj("settingtext", (0, 256, 0), [label("SETTINGS", 36, 420, 70, outline=True)]),
+        obj("settingtext", (0, 256, 0), [label("SETTINGS", 36, 330, 70, outline=True, fit=True)]),
         round_button("settingclose", (236, 262, 0), "ui/icon_close", SETTINGS + ".House", size=76, icon_size=44),
         obj("musicbtn", (-110, 60, 0), [image("ui/round_button", 150, 150), button(SETTINGS + ".Music")], [
             obj("musicon", (0, 3, 0), [image("ui/icon_music_on", 90, 90, ray=False)]),
@@ -88,7 +88,7 @@ def price_row(i, name, price, icon):
             obj(f"priceboost{i}", (0, 0, 0), [image(icon, w, h, ray=False)]),
         ]),
         obj(f"pricecoin{i}", (-90, 0, 0), [image("ui/coin_icon", 46, 46, ray=False)]),
-        obj(f"pricetext{i}", (-20, 2, 0), [label(str(price), 36, 100, 60, color=CREAM_TEXT)]),
+        obj(f"pricetext{i}", (-20, 2, 0), [label(str(price), 36, 100, 60, color=CREAM_TEXT, fit=True)]),
         text_button(name, "ui/button_green", f"{name}caption", "Exchange", (150, 0, 0), f"{EXCHANGE}.{name}",
                     w=220, h=84, font=28),
     ])
@@ -100,12 +100,12 @@ exchange_layer = obj("obmenlayer", scale=0.01, children=[
         image("panels/exchange", 600, 900),
         behaviour("ObmenHoumeScript", clicksound="clicksound"),
     ], children=[
-        obj("obmenglavtext", (14, 386, 0), [label("", 28, 400, 80, outline=True)]),
+        obj("obmenglavtext", (0, 386, 0), [label("", 28, 330, 80, outline=True)]),
         round_button("obmenclose", (258, 392, 0), "ui/icon_close", EXCHANGE + ".ObmenOffBtn", size=76, icon_size=44),
     ] + [price_row(i, *p) for i, p in enumerate(PRICES)] + [
         obj("videobtn", (0, -350, 0), [image("ui/button_orange", 330, 96), button("ads.AdsScript.ShowRewardedAd")], [
             obj("videoicon", (-115, 2, 0), [image("ui/icon_video", 60, 60, ray=False)]),
-            obj("Textads", (30, 4, 0), [label("See", 32, 220, 80, outline=True)]),
+            obj("Textads", (30, 4, 0), [label("See", 32, 220, 80, outline=True, fit=True)]),
         ]),
     ]),
 ])
@@ -135,7 +135,7 @@ def how_entry(i, name, icon):
 
 content = obj("aboutcontent", comps=[image("", VIEW_W, CONTENT_H, ray=False, pivot=[0.5, 1])], children=[
     obj("aboutpicture", (0, -290, 0), [image("about/about_en", 560, 560, ray=False)]),
-    obj("howtitle", (0, HOW_TOP + 24, 0), [label("", 40, 540, 64, color=CREAM_TEXT)]),
+    obj("howtitle", (0, HOW_TOP + 24, 0), [label("", 40, 540, 64, color=CREAM_TEXT, fit=True)]),
 ] + [how_entry(i, n, ic) for i, (n, ic) in enumerate(HOW)])
 
 about_layer = obj("aboutlayer", scale=0.01, children=[

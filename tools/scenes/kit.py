@@ -43,12 +43,16 @@ def image(sprite, w, h, color=None, order=None, ray=None, pivot=None):
     return c
 
 
-def label(text, size, w, h, color=WHITE, order=None, outline=False, bold=True, align="center"):
+def label(text, size, w, h, color=WHITE, order=None, outline=False, bold=True, align="center", fit=False):
+    """A text label. fit: kept on its own lines and drawn smaller where a language's text would not
+    fit the box (captions, titles and numbers); without it the text wraps at the box's width."""
     c = {"type": "Label", "text": text, "fontSize": size, "size": [w, h], "color": color, "bold": bold, "align": align}
     if order is not None:
         c["sortingOrder"] = order
     if outline:
         c["outline"] = True
+    if fit:
+        c["fit"] = True
     return c
 
 
@@ -70,7 +74,7 @@ def behaviour(cls, **fields):
 def text_button(name, sprite, caption_name, caption, pos, target, w=240, h=90, font=28):
     # The font leaves room for the longest caption on one line ("Wiederholen", "Des Weiteren").
     return obj(name, pos, [image(sprite, w, h), button(target)],
-               [obj(caption_name, (0, 4, 0), [label(caption, font, w - 20, h - 10, outline=True)])])
+               [obj(caption_name, (0, 4, 0), [label(caption, font, w - 20, h - 10, outline=True, fit=True)])])
 
 
 

@@ -8,7 +8,7 @@ def build():
         title("loadingtitle", 250, size=96),
         gem_row("loadinggems", 90, size=84, pitch=104),
         obj("loadingchip", (0, -120, 0), [image("ui/chip", 460, 100, ray=False)], [
-            obj("Loadingtext", (0, 2, 0), [label("", 44, 440, 90)]),
+            obj("Loadingtext", (0, 2, 0), [label("", 44, 440, 90, fit=True)]),
         ]),
     ])
     write_scene("Loading", [background(), root, obj("loading", comps=[behaviour("LoadingScript")])])

@@ -365,6 +365,48 @@ TEST_F(RendererTest, LabelAlignmentAndLinesInsideTheBox) {
     EXPECT_GT(two->brightIn(0, 642, 720, 690), 100);
 }
 
+// A fitted label too long for its box is drawn smaller, on its one line and inside the box; a
+// short one keeps its size. The label's own font size does not change.
+TEST_F(RendererTest, AFittedLabelShrinksIntoItsBoxOnOneLine) {
+    struct Extent {
+        int lo = 720, hi = -1, top = 1280, bottom = -1;
+    };
+    auto extent = [](const Picture& p) {
+        Extent e;
+        for (int y = 500; y < 780; ++y)
+            for (int x = 0; x < 720; ++x)
+                if (p.at(x, y).r > 128) e.lo = std::min(e.lo, x), e.hi = std::max(e.hi, x), e.top = std::min(e.top, y),
+                                        e.bottom = std::max(e.bottom, y);
+        return e;
+    };
+    const std::string longText = "Datenschutz-Bestimmungen";
+    for (bool fit : {false, true}) {
+        Label* lb = label(longText, 0, 0);
+        lb->size = {300, 120};  // far too narrow for the text at size 40
+        lb->outline = true;
+        lb->fit = fit;
+        auto p = shot();
+        Extent e = extent(*p);
+        if (fit) {
+            EXPECT_GE(e.lo, 210) << "the text must stay inside its box (210..510)";
+            EXPECT_LE(e.hi, 510);
+            EXPECT_GT(e.hi - e.lo, 240) << "and fill most of its width";
+            EXPECT_LT(e.bottom - e.top, 40) << "on one line";
+        } else {
+            EXPECT_GT(e.bottom - e.top, 60) << "without fit the text wraps onto two lines";
+        }
+        EXPECT_EQ(lb->fontSize, 40);
+        engine_.destroy(lb->object());
+        engine_.frame(0);
+    }
+    Label* shortOne = label("OK", 0, 0);
+    shortOne->fit = true;
+    Extent fitted = extent(*shot());
+    shortOne->fit = false;
+    Extent plain = extent(*shot());
+    EXPECT_EQ(fitted.hi - fitted.lo, plain.hi - plain.lo);
+}
+
 // ---- the picture hash ----
 
 TEST_F(RendererTest, PictureHashFollowsWhatIsShown) {
