@@ -53,7 +53,7 @@ void OnClickMouse::groupPress() {
     if (!game || game->gameoverbool || game->startbool || game->levelpassed) return;
     playSound(clickgemssound);
     game->nul = name;
-    object()->name = "0";
+    object()->name.assign(1, '0');  // a tile taken by a press is named "0"
     game->rr = 0;
     game->probool = true;
     game->proverka2 = true;
