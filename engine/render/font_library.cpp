@@ -105,6 +105,23 @@ bool FontLibrary::measure(const std::string& text, bool bold, int pixelSize, int
     return true;
 }
 
+bool FontLibrary::measureWidestWord(const std::string& text, bool bold, int pixelSize, int* width) {
+    int widest = 0;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = text.find_first_of(" \n", from);
+        if (to == std::string::npos) to = text.size();
+        if (to > from) {
+            int w = 0, h = 0;
+            if (!measure(text.substr(from, to - from), bold, pixelSize, &w, &h)) return false;
+            widest = std::max(widest, w);
+        }
+        from = to + 1;
+    }
+    *width = widest;
+    return true;
+}
+
 SDL_Surface* FontLibrary::render(const std::string& text, bool bold, int pixelSize, int outline, int wrapWidth,
                                  Align align) {
     if (text.empty() || pixelSize <= 0) return nullptr;

@@ -34,6 +34,9 @@ public:
     // The size in pixels of the text's widest line and of all its lines (split at "\n", not
     // wrapped) at pixelSize, remembered for the next asks. False when the face cannot be opened.
     bool measure(const std::string& text, bool bold, int pixelSize, int* width, int* height);
+    // The width in pixels of the text's widest word (split at spaces and "\n"), remembered as
+    // measure() is. False when the face cannot be opened.
+    bool measureWidestWord(const std::string& text, bool bold, int pixelSize, int* width);
 
 private:
     TTF_Font* font(bool bold, int pixelSize, int outline);

@@ -231,20 +231,22 @@ void Renderer::addText(std::vector<Command>& out, const std::string* text, Vec2 
     if (text->empty() || color.a <= 0 || exact < 1.0f) return;
     int rounded = std::max(1, int(std::lround(exact)));
     float bw = std::fabs(boxWorld.x) * ppu, bh = std::fabs(boxWorld.y) * ppu;
-    if (fit) {
-        // Shrink until the widest line, with its outline, fits the box's width and the lines its
-        // height; a few steps, as glyphs do not scale exactly with the size.
-        for (int step = 0; step < 4 && rounded > 1; ++step) {
-            int w = 0, h = 0;
-            if (!fonts_.measure(*text, bold, rounded, &w, &h) || w <= 0) break;
-            const float k = exact / float(rounded);
-            const float pad = outline ? 2.0f * float(std::max(1, int(std::lround(rounded * 0.08f)))) : 0.0f;
-            const float shrink = std::min(bw / ((float(w) + pad) * k), bh / (float(h) * k));
-            if (shrink >= 1.0f) break;
-            exact *= step == 0 ? shrink : std::min(shrink, 0.97f);
-            if (exact < 1.0f) return;
-            rounded = std::max(1, int(std::lround(exact)));
-        }
+    // A fitted label shrinks until its widest line, with its outline, fits the box's width and
+    // its lines the box's height. A wrapped one breaks its lines between words, so it shrinks
+    // only when one word alone is wider than the box: a long German word is set smaller, never
+    // split. A few steps, as glyphs do not scale exactly with the size.
+    for (int step = 0; step < 4 && rounded > 1; ++step) {
+        int w = 0, h = 0;
+        if (fit ? !fonts_.measure(*text, bold, rounded, &w, &h) : !fonts_.measureWidestWord(*text, bold, rounded, &w)) break;
+        if (w <= 0) break;
+        const float k = exact / float(rounded);
+        const float pad = outline ? 2.0f * float(std::max(1, int(std::lround(rounded * 0.08f)))) : 0.0f;
+        float shrink = bw / ((float(w) + pad) * k);
+        if (fit) shrink = std::min(shrink, bh / (float(h) * k));
+        if (shrink >= 1.0f) break;
+        exact *= step == 0 ? shrink : std::min(shrink, 0.97f);
+        if (exact < 1.0f) return;
+        rounded = std::max(1, int(std::lround(exact)));
     }
     Command c;
     c.kind = Command::Kind::Text;

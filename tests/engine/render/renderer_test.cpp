@@ -367,7 +367,7 @@ TEST_F(RendererTest, LabelAlignmentAndLinesInsideTheBox) {
 
 // A fitted label too long for its box is drawn smaller, on its one line and inside the box; a
 // short one keeps its size. The label's own font size does not change.
-TEST_F(RendererTest, AFittedLabelShrinksIntoItsBoxOnOneLine) {
+TEST_F(RendererTest, ALabelTooNarrowForItsTextShrinksRatherThanSplitAWord) {
     struct Extent {
         int lo = 720, hi = -1, top = 1280, bottom = -1;
     };
@@ -379,23 +379,32 @@ TEST_F(RendererTest, AFittedLabelShrinksIntoItsBoxOnOneLine) {
                                         e.bottom = std::max(e.bottom, y);
         return e;
     };
-    const std::string longText = "Datenschutz-Bestimmungen";
-    for (bool fit : {false, true}) {
-        Label* lb = label(longText, 0, 0);
-        lb->size = {300, 120};  // far too narrow for the text at size 40
+    // The box is 300 x 120 canvas units (210..510 across), far too narrow for the long word at 40.
+    const struct {
+        const char* text;
+        bool fit;
+        bool oneLine;
+    } cases[] = {
+        {"Datenschutz-Bestimmungen", true, true},    // fitted: one line, smaller
+        {"Datenschutzbestimmungen", false, true},    // wrapped: one word is never split, it shrinks
+        {"Bitte lesen Sie", false, false},           // wrapped between words, at its own size
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Label* lb = label(c.text, 0, 0);
+        lb->size = {300, 120};
         lb->outline = true;
-        lb->fit = fit;
-        auto p = shot();
-        Extent e = extent(*p);
-        if (fit) {
-            EXPECT_GE(e.lo, 210) << "the text must stay inside its box (210..510)";
-            EXPECT_LE(e.hi, 510);
+        lb->fit = c.fit;
+        Extent e = extent(*shot());
+        EXPECT_GE(e.lo, 210) << "the text must stay inside its box";
+        EXPECT_LE(e.hi, 510);
+        if (c.oneLine) {
             EXPECT_GT(e.hi - e.lo, 240) << "and fill most of its width";
             EXPECT_LT(e.bottom - e.top, 40) << "on one line";
         } else {
-            EXPECT_GT(e.bottom - e.top, 60) << "without fit the text wraps onto two lines";
+            EXPECT_GT(e.bottom - e.top, 60) << "on two lines";
         }
-        EXPECT_EQ(lb->fontSize, 40);
+        EXPECT_EQ(lb->fontSize, 40) << "the label's own size is kept";
         engine_.destroy(lb->object());
         engine_.frame(0);
     }
