@@ -142,11 +142,13 @@ void noteCrash() {
     writeText(2, "\n");
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 void onFatalSignal(int sig) {
     noteCrash();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
+#endif
 
 std::string num(float v) {
     char buf[32];

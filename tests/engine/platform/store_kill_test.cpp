@@ -30,7 +30,10 @@ std::string intKey(int i) { return "int" + std::to_string(i); }
 std::string textKey(int i) { return "text" + std::to_string(i); }
 // Long values make each save take long enough for kills to land inside it.
 std::string textFor(int round, int i) {
-    return std::string(1500, static_cast<char>('a' + (round + i) % 26)) + "#" + std::to_string(round);
+    std::string text(1500, static_cast<char>('a' + (round + i) % 26));
+    text += '#';
+    text += std::to_string(round);
+    return text;
 }
 
 void writeRound(Store& s, int round) {
