@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/script_driver.h"
 #include "engine/platform/quit_signal.h"
+#include "engine/platform/start_trace.h"
 #include "app/soak_runner.h"
 
 namespace app {
@@ -113,6 +114,7 @@ bool readFile(const std::string& path, std::string* text) {
 }  // namespace
 
 int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    engine::startMark("main");
     CommandLine cl;
     try {
         cl = parseCommandLine(args);
@@ -156,7 +158,9 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (!cl.runtime.headless) {
         std::string why;
-        if (!displayAvailable(&why)) {
+        const bool shows = displayAvailable(&why);
+        engine::startMark("video started");
+        if (!shows) {
             out << "quellivox: no display (" << why << "); running " << (cl.script.empty() ? "the built-in demo script" : cl.script)
                 << " headless instead\n";
             cl.runtime.headless = true;
@@ -169,6 +173,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     try {
         engine::Runtime rt(cl.runtime);
+        engine::startMark("runtime made");
         if (!cl.runtime.headless) return cl.script.empty() ? rt.runWindow() : runWindowScript(rt, scriptText, scriptName, err);
         return runHeadless(rt, scriptText, scriptName, cl.checks, out, err);
     } catch (const std::exception& e) {

@@ -24,6 +24,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/platform/desktop_device.h"
+#include "engine/platform/start_trace.h"
 #include "engine/platform/store.h"
 #include "engine/render/renderer.h"
 
@@ -243,6 +244,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     }
 
     WindowRenderer wr = openWindowRenderer(opt.renderer, opt.title, width, height);
+    startMark("window and renderer made");
     if (!wr.renderer) {
         engine.log(wr.error);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -448,6 +450,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
             }
         }
         engine.frame(dt);
+        if (!shown) startMark("first frame of logic");
         ++stats.frames;
         store.saveIfDirty();
         if (device.noticeCount() != noticesSeen) {
@@ -475,10 +478,14 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                     if (!damage.empty()) {
                         SDL_RenderFlush(r);
                         if (!shown) {
+                            startMark("first picture drawn");
                             // The window appears once, already showing the first picture.
                             SDL_ShowWindow(window);
                             shown = true;
+                            startMark("window shown");
                             SDL_UpdateWindowSurface(window);
+                            startMark("first picture presented");
+                            if (startTraceExits()) return finish();
                         } else if (repaint) {
                             SDL_UpdateWindowSurface(window);
                         } else {

@@ -15,6 +15,7 @@
 #include "engine/core/label.h"
 #include "engine/core/particles.h"
 #include "engine/platform/rewarded_video.h"
+#include "engine/platform/start_trace.h"
 #include "engine/render/particle_simulator.h"
 
 namespace engine {
@@ -864,7 +865,11 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
 
     stats_.commands = int(commands_.size());
     // The first picture for a renderer (the game starting) needs every sprite at once.
-    if (cache.sprites.size() == 0) rasteriseAhead(cache);
+    if (cache.sprites.size() == 0) {
+        startMark("draw: commands built");
+        rasteriseAhead(cache);
+        startMark("draw: pictures made or read");
+    }
 
     const SDL_FRect vpf = viewport(pw, ph);
     SDL_Rect vp{int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
@@ -881,6 +886,7 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
     else
         regions.assign(1, screen);
     if (damage) *damage = regions;
+    if (pass_ == 1) startMark("draw: extents (texts made)");
 
     for (const SDL_Rect& region : regions) {
         const bool whole = region.x == 0 && region.y == 0 && region.w == pw && region.h == ph;
