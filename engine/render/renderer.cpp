@@ -846,10 +846,16 @@ void Renderer::findDamage(const std::vector<Command>& before, int pw, int ph, st
         for (std::size_t i = head; i < before.size() - tail; ++i) addRegion(out, before[i].extent);
         for (std::size_t i = head; i < now.size() - tail; ++i) addRegion(out, now[i].extent);
     }
-    // Many small regions, or most of the screen: one drawing of the whole is cheaper.
+    // Many small regions: the one rectangle around them. Most of the screen: the whole. (Drawing
+    // costs by the pixel: the falling tiles of a new level damage only the board, half the screen.)
+    if (out.size() > 8) {
+        SDL_Rect all = out[0];
+        for (const SDL_Rect& d : out) all = unionOf(all, d);
+        out.assign(1, all);
+    }
     long long total = 0;
     for (const SDL_Rect& d : out) total += area(d);
-    if (out.size() > 8 || total * 2 > (long long)pw * ph) out.assign(1, SDL_Rect{0, 0, pw, ph});
+    if (total * 4 > (long long)pw * ph * 3) out.assign(1, SDL_Rect{0, 0, pw, ph});
 }
 
 void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>* damage) {
@@ -890,15 +896,26 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
 
     for (const SDL_Rect& region : regions) {
         const bool whole = region.x == 0 && region.y == 0 && region.w == pw && region.h == ph;
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_RenderSetClipRect(r, whole ? nullptr : &region);
-        SDL_SetRenderDrawColor(r, channel(letterbox_.r), channel(letterbox_.g), channel(letterbox_.b), 255);
-        if (whole)
-            SDL_RenderClear(r);
-        else
-            SDL_RenderFillRect(r, &region);  // opaque: the same as clearing this region
-        SDL_SetRenderDrawColor(r, channel(background_.r), channel(background_.g), channel(background_.b), 255);
-        SDL_RenderFillRect(r, &vp);
+        // The letterbox and the background, unless an opaque picture (the scene's own background)
+        // covers the region anyway. Opaque fills are plain fills: SDL blends a "blended" fill
+        // pixel by pixel even when it is opaque (7 ms a screen at 864 x 1536, a plain fill 0.5 ms).
+        const Command* bottom = nullptr;
+        for (const Command& c : commands_)
+            if (meets(c.extent, region)) {
+                bottom = &c;
+                break;
+            }
+        if (!bottom || !coversOpaque(r, cache, *bottom, region, pw, ph)) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, channel(letterbox_.r), channel(letterbox_.g), channel(letterbox_.b), 255);
+            if (whole)
+                SDL_RenderClear(r);
+            else
+                SDL_RenderFillRect(r, &region);
+            SDL_SetRenderDrawColor(r, channel(background_.r), channel(background_.g), channel(background_.b), 255);
+            SDL_RenderFillRect(r, &vp);
+        }
         // Each command inside its own clip (the 9:16 area, a mask, or none) and the region.
         SDL_Rect clip{-1, -1, -1, -1};
         for (const Command& c : commands_) {
@@ -937,11 +954,77 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
     stats_.textureBytes = cache.sprites.bytes() + cache.texts.bytes();
 }
 
+// A rectangle of one colour (0xRRGGBB) at `alpha`. Opaque, it is a plain fill. See-through (a dim
+// layer), SDL's blended fill works pixel by pixel (6.4 ms for a screen of 864 x 1536); a strip of the
+// colour without an alpha channel, copied with the alpha as its alpha mod, goes through SDL's blit
+// for one alpha over a whole picture instead (1.1 ms).
+void Renderer::fillRect(SDL_Renderer* r, RendererCache& cache, const SDL_FRect& rect, Uint32 rgb, Uint8 alpha, int pw, int ph) {
+    if (alpha == 0) return;
+    const int x0 = std::max(0, int(std::lround(rect.x))), y0 = std::max(0, int(std::lround(rect.y)));
+    const int x1 = std::min(pw, int(std::lround(rect.x + rect.w))), y1 = std::min(ph, int(std::lround(rect.y + rect.h)));
+    if (x1 <= x0 || y1 <= y0) return;
+    if (alpha == 255) {
+        const SDL_Rect whole{x0, y0, x1 - x0, y1 - y0};
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255);
+        SDL_RenderFillRect(r, &whole);
+        return;
+    }
+    constexpr int kStripRows = 64;
+    RendererCache::Strips& strips = cache.strips;
+    if (strips.width < x1 - x0 || strips.byColour.size() > 4) {
+        strips.clear();
+        strips.width = std::max(pw, x1 - x0);
+    }
+    SDL_Texture*& strip = strips.byColour[rgb];
+    if (!strip) {
+        strip = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, strips.width, kStripRows);
+        if (!strip) {
+            strips.byColour.erase(rgb);
+            return;
+        }
+        std::vector<Uint32> pixels(std::size_t(strips.width) * kStripRows, 0xFF000000u | rgb);
+        SDL_UpdateTexture(strip, nullptr, pixels.data(), strips.width * 4);
+        SDL_SetTextureBlendMode(strip, SDL_BLENDMODE_BLEND);
+    }
+    SDL_SetTextureAlphaMod(strip, alpha);
+    for (int y = y0; y < y1; y += kStripRows) {
+        const int h = std::min(kStripRows, y1 - y);
+        const SDL_Rect src{0, 0, x1 - x0, h}, dst{x0, y, x1 - x0, h};
+        SDL_RenderCopy(r, strip, &src, &dst);
+    }
+}
+
+namespace {
+// Where a picture made at tw x th for c (upright, unmirrored) is copied pixel for pixel; false when
+// it is drawn scaled.
+bool wholePixelPlace(const SDL_FRect& rect, int tw, int th, SDL_Rect* dst) {
+    if (std::fabs(float(tw) - rect.w) > 1.01f || std::fabs(float(th) - rect.h) > 1.01f) return false;
+    *dst = {int(std::lround(rect.x + (rect.w - float(tw)) * 0.5f)), int(std::lround(rect.y + (rect.h - float(th)) * 0.5f)), tw, th};
+    return true;
+}
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+}  // namespace
+
+bool Renderer::coversOpaque(SDL_Renderer*, RendererCache& cache, const Command& c, const SDL_Rect& region, int pw, int ph) {
+    if (c.kind != Command::Kind::Sprite || c.angle != 0 || c.flip != SDL_FLIP_NONE || channel(c.color.a) != 255) return false;
+    const auto* e = cache.sprites.find(sizeKey(*c.str, c.rasterW, c.rasterH), pass_);
+    if (!e || !e->texture || SDL_GetTextureUserData(e->texture) != kOpaque) return false;
+    const SDL_FRect vpf = viewport(pw, ph);
+    const SDL_Rect vp{int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
+    const SDL_Rect own = c.masked ? c.mask : c.clipped ? vp : SDL_Rect{0, 0, pw, ph};
+    SDL_Rect dst;
+    return contains(own, region) && wholePixelPlace(c.rect, e->width, e->height, &dst) && contains(dst, region);
+}
+
 void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph) {
     switch (c.kind) {
         case Command::Kind::Fill:
-            SDL_SetRenderDrawColor(r, channel(c.color.r), channel(c.color.g), channel(c.color.b), channel(c.color.a));
-            SDL_RenderFillRectF(r, &c.rect);
+            fillRect(r, cache, c.rect, Uint32(channel(c.color.r)) << 16 | Uint32(channel(c.color.g)) << 8 | channel(c.color.b),
+                     channel(c.color.a), pw, ph);
             break;
         case Command::Kind::Sprite: {
             // Only large pictures are worth a stand-in: smaller ones that pulse (a button, the
@@ -962,11 +1045,9 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             if (c.angle == 0 && solidColour(kind, &solid)) {
                 // One colour all over: a filled rectangle (a fading dim layer blended as a
                 // picture takes SDL's slowest path).
-                auto mod = [](Uint32 v, float k) { return Uint8((v & 255) * unsigned(channel(k)) / 255); };
-                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(r, mod(solid >> 16, c.color.r), mod(solid >> 8, c.color.g), mod(solid, c.color.b),
-                                       channel(c.color.a));
-                SDL_RenderFillRectF(r, &c.rect);
+                auto mod = [](Uint32 v, float k) { return Uint32((v & 255) * unsigned(channel(k)) / 255); };
+                fillRect(r, cache, c.rect, mod(solid >> 16, c.color.r) << 16 | mod(solid >> 8, c.color.g) << 8 | mod(solid, c.color.b),
+                         channel(c.color.a), pw, ph);
                 break;
             }
             SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
@@ -1006,11 +1087,10 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             } else if (c.angle == 0 && c.flip == SDL_FLIP_NONE) {
                 int tw = 0, th = 0;
                 SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-                if (std::fabs(float(tw) - c.rect.w) <= 1.01f && std::fabs(float(th) - c.rect.h) <= 1.01f) {
+                SDL_Rect dst;
+                if (wholePixelPlace(c.rect, tw, th, &dst)) {
                     // Made at the size it is drawn at (within rounding): copied pixel for pixel,
                     // on whole pixels, which SDL's software renderer does far faster than scaling.
-                    const SDL_Rect dst{int(std::lround(c.rect.x + (c.rect.w - float(tw)) * 0.5f)),
-                                       int(std::lround(c.rect.y + (c.rect.h - float(th)) * 0.5f)), tw, th};
                     SDL_RenderCopy(r, t, nullptr, &dst);
                 } else {
                     SDL_RenderCopyF(r, t, nullptr, &c.rect);

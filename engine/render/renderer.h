@@ -170,6 +170,16 @@ private:
             std::uint64_t pass = 0;
         };
         std::unordered_map<const void*, Drawn> sizes;
+        // Strips of one colour each (RGB, no alpha channel) for see-through fills (fillRect).
+        struct Strips {
+            std::map<Uint32, SDL_Texture*> byColour;
+            int width = 0;
+            ~Strips() { clear(); }
+            void clear() {
+                for (auto& [rgb, t] : byColour) SDL_DestroyTexture(t);
+                byColour.clear();
+            }
+        } strips;
     };
 
     void build(Engine& e, int pw, int ph, std::vector<Command>& out);
@@ -178,6 +188,10 @@ private:
     std::uint64_t hashBuilt(int pw, int ph);
     void drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>* damage = nullptr);
     void drawCommand(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph);
+    // A rectangle of one colour, blended by its alpha (see renderer.cpp).
+    static void fillRect(SDL_Renderer* r, RendererCache& cache, const SDL_FRect& rect, Uint32 rgb, Uint8 alpha, int pw, int ph);
+    // Whether the picture of c lies on the region's every pixel, opaque (nothing below it shows).
+    bool coversOpaque(SDL_Renderer* r, RendererCache& cache, const Command& c, const SDL_Rect& region, int pw, int ph);
     SDL_Rect extentOf(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph);
     void findDamage(const std::vector<Command>& before, int pw, int ph, std::vector<SDL_Rect>& out) const;
     bool looksChanged(Engine& e, int pw, int ph);

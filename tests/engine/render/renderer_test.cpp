@@ -733,3 +733,56 @@ TEST_F(RendererTest, APictureBlownUpFarPastTheScreenIsDrawnAsThePartThatShows) {
     p = shot();
     EXPECT_PRED2(near, p->at(px(0, 0)), (Rgb{0, 0, 0}));
 }
+
+// A see-through dim over the scene (copied as a strip of its colour, not blended pixel by pixel)
+// and an opaque background (under which nothing is cleared) draw in part what they draw whole.
+TEST_F(RendererTest, ADimOverMovingPicturesDrawsInPartWhatItDrawsWhole) {
+    image("blue", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});  // covers the screen, opaque
+    Image* red = image("red", -200, 300);
+    Image* dim = image("white", 0, 0, 720);
+    dim->object()->setLocalScale({1, 1.8f, 1});
+    dim->color = {0.2f, 0.3f, 0.4f, 0.5f};
+    Image* green = image("green", 200, -300);
+    KeptTarget kept, whole;
+    std::vector<SDL_Rect> damage;
+    auto drawBoth = [&] {
+        renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
+        renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+        Renderer fresh(dir_.string());
+        fresh.setBackgroundColor({0, 0, 0, 1});
+        fresh.setLetterboxColor({1, 1, 1, 1});
+        fresh.drawFrame(engine_, whole.renderer, 360, 640, nullptr);
+        SDL_RenderFlush(kept.renderer);
+        SDL_RenderFlush(whole.renderer);
+        EXPECT_EQ(kept.differences(whole), 0);
+        fresh.releaseTextures(whole.renderer);
+    };
+    auto at = [&](const KeptTarget& t, Vec2 canvas) {
+        Vec2 p = Renderer::worldToScreen({canvas.x * 0.01f, canvas.y * 0.01f}, 360, 640);
+        Uint32 v = static_cast<Uint32*>(t.surface->pixels)[int(p.y) * t.surface->pitch / 4 + int(p.x)];
+        return Rgb{int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)};
+    };
+    drawBoth();
+    // Half of the dim's colour over blue, over red under it; green above it is untouched.
+    EXPECT_PRED3(nearWithin, at(kept, {0, 0}), (Rgb{25, 38, 179}), 3);
+    EXPECT_PRED3(nearWithin, at(kept, {-200, 300}), (Rgb{153, 38, 51}), 3);
+    EXPECT_PRED3(nearWithin, at(kept, {200, -300}), (Rgb{0, 255, 0}), 3);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"a picture moves under the dim", [&] { red->object()->setLocalPosition({-150, 250, 0}); }},
+        {"one above it moves", [&] { green->object()->setLocalPosition({150, -250, 0}); }},
+        {"the dim darkens", [&] { dim->color.a = 0.8f; }},
+        {"the dim goes", [&] { dim->color.a = 0; }},
+        {"it comes back", [&] { dim->color.a = 0.3f; }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        drawBoth();
+        ASSERT_FALSE(damage.empty());
+    }
+    EXPECT_PRED3(nearWithin, at(kept, {-150, 250}), (Rgb{194, 23, 31}), 3);
+    renderer_->releaseTextures(kept.renderer);
+}
