@@ -281,10 +281,17 @@ void Runtime::armAdPump() {
     });
 }
 
-int Runtime::runWindow(std::function<int()> beforeFrame) {
-    if (!desktop_) throw std::logic_error("runWindow needs a runtime made for a window");
+void Runtime::prepareWindow() {
+    if (!desktop_) throw std::logic_error("a window needs a runtime made for a window");
+    if (windowPrepared_) return;
+    windowPrepared_ = true;
     engine_->loadSceneNow(startScene());
     startMark("scene loaded");
+}
+
+int Runtime::runWindow(std::function<int()> beforeFrame) {
+    if (!desktop_) throw std::logic_error("runWindow needs a runtime made for a window");
+    prepareWindow();
     WindowOptions wo;
     wo.beforeFrame = std::move(beforeFrame);
     wo.width = options_.windowWidth;
