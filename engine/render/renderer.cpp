@@ -565,7 +565,11 @@ SDL_Texture* Renderer::textureOf(SDL_Renderer* r, SDL_Surface* s) {
 
 Renderer::RendererCache& Renderer::cacheFor(SDL_Renderer* r) {
     auto& slot = caches_[r];
-    if (!slot) slot = std::make_unique<RendererCache>();
+    if (!slot) {
+        slot = std::make_unique<RendererCache>();
+        SDL_RendererInfo info{};
+        slot->software = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
+    }
     return *slot;
 }
 
@@ -651,16 +655,31 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
     return c.sprites.insert(key, t, tw, th, pass_)->texture;
 }
 
-const TextureCache::Entry* Renderer::textTexture(SDL_Renderer* r, RendererCache& c, const Command& cmd, int outline) {
+std::string Renderer::textKey(const Command& cmd, int outline) {
     std::string key = *cmd.str;
     key += '\x1f';
     key += std::to_string(cmd.rasterW) + ',' + std::to_string(cmd.rasterH) + ',' + std::to_string(cmd.align) + ',' +
            std::to_string(cmd.bold) + ',' + std::to_string(outline);
+    return key;
+}
+
+const TextureCache::Entry* Renderer::textTexture(SDL_Renderer* r, RendererCache& c, const Command& cmd, int outline) {
+    const std::string key = textKey(cmd, outline);
     if (const auto* e = c.texts.find(key, pass_)) return e;
     SDL_Surface* s = fonts_.render(*cmd.str, cmd.bold, cmd.rasterW, outline, cmd.rasterH, FontLibrary::Align(cmd.align));
     SDL_Texture* t = nullptr;
     int tw = 0, th = 0;
-    if (s) {
+    if (s && c.software) {
+        // Kept where its pixels can be read back (a software renderer's streaming texture is the
+        // picture itself) for tintedText.
+        SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (argb && (t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h)))
+            SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
+        if (argb && argb != s) SDL_FreeSurface(argb);
+        tw = s->w;
+        th = s->h;
+        SDL_FreeSurface(s);
+    } else if (s) {
         t = textureOf(r, s);
         tw = s->w;
         th = s->h;
@@ -674,6 +693,45 @@ const TextureCache::Entry* Renderer::textTexture(SDL_Renderer* r, RendererCache&
         tw = th = 0;
     }
     return c.texts.insert(key, t, tw, th, pass_);
+}
+
+// SDL's software renderer blends a picture drawn with a colour or alpha mod through its generic
+// blitter, some 13 ns a pixel against under 3 for a plain blend (the fading score texts of a coin
+// shower took 3 ms a frame). There a text in colour, or fading, is drawn from a copy with its colour
+// and alpha multiplied in as SDL would (channel * mod / 255), made once for each colour and alpha.
+SDL_Texture* Renderer::tintedText(SDL_Renderer* r, RendererCache& c, const std::string& key, const TextureCache::Entry& e,
+                                  Uint8 cr, Uint8 cg, Uint8 cb, Uint8 ca) {
+    if (!c.software || (cr & cg & cb & ca) == 255 || ca == 0 || e.width <= 0 || e.height <= 0) return nullptr;
+    std::string k = key;
+    k += '\x1e';
+    k += std::to_string((Uint32(cr) << 24) | (Uint32(cg) << 16) | (Uint32(cb) << 8) | ca);
+    if (const auto* t = c.tinted.find(k, pass_)) return t->texture;
+    void* from = nullptr;
+    int fromPitch = 0;
+    if (SDL_LockTexture(e.texture, nullptr, &from, &fromPitch) != 0) return nullptr;  // not a streaming one
+    SDL_Texture* out = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, e.width, e.height);
+    void* to = nullptr;
+    int toPitch = 0;
+    if (out && SDL_LockTexture(out, nullptr, &to, &toPitch) == 0) {
+        for (int y = 0; y < e.height; ++y) {
+            const Uint32* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from) + std::ptrdiff_t(y) * fromPitch);
+            Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(to) + std::ptrdiff_t(y) * toPitch);
+            for (int x = 0; x < e.width; ++x) {
+                const Uint32 p = src[x];
+                dst[x] = ((p >> 24) * ca / 255) << 24 | ((p >> 16 & 255) * cr / 255) << 16 | ((p >> 8 & 255) * cg / 255) << 8 |
+                         (p & 255) * cb / 255;
+            }
+        }
+        SDL_UnlockTexture(out);
+        SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(out, SDL_ScaleModeLinear);
+    } else if (out) {
+        SDL_DestroyTexture(out);
+        out = nullptr;
+    }
+    SDL_UnlockTexture(e.texture);
+    if (!out) return nullptr;
+    return c.tinted.insert(k, out, e.width, e.height, pass_)->texture;
 }
 
 // ---- drawing ----
@@ -875,7 +933,7 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
     // The first picture for a renderer (the game starting) needs every sprite at once.
     if (cache.sprites.size() == 0) {
         startMark("draw: commands built");
-        rasteriseAhead(cache);
+        rasteriseAhead(r, cache);
         startMark("draw: pictures made or read");
     }
 
@@ -948,10 +1006,12 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
         // Pictures rasterised for the old size will not be asked for again.
         cache.sprites.evictUnusedSince(pass_);
         cache.texts.evictUnusedSince(pass_);
+        cache.tinted.evictUnusedSince(pass_);
         cache.evictPending = false;
     }
     cache.sprites.trim(pass_);
     cache.texts.trim(pass_);
+    cache.tinted.trim(pass_);
     stats_.textures = cache.sprites.size() + cache.texts.size();
     stats_.textureBytes = cache.sprites.bytes() + cache.texts.bytes();
 }
@@ -1126,25 +1186,29 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
                     SDL_RenderCopyExF(r, t, nullptr, &dst, c.angle, &pivot, SDL_FLIP_NONE);
                 }
             };
+            // In a colour or faded: from a copy with them multiplied in, or with them as mods.
+            auto tint = [&](const TextureCache::Entry& e, int outline, Uint8 cr, Uint8 cg, Uint8 cb, Uint8 ca) {
+                if (SDL_Texture* t = tintedText(r, cache, textKey(c, outline), e, cr, cg, cb, ca)) return t;
+                SDL_SetTextureColorMod(e.texture, cr, cg, cb);
+                SDL_SetTextureAlphaMod(e.texture, ca);
+                return e.texture;
+            };
             if (c.outline) {
                 int o = std::max(1, int(std::lround(c.rasterW * 0.08f)));
                 const TextureCache::Entry* line = textTexture(r, cache, c, o);
                 if (line && line->texture) {
-                    SDL_SetTextureColorMod(line->texture, 20, 18, 40);
-                    SDL_SetTextureAlphaMod(line->texture, channel(c.color.a * 0.9f));
+                    SDL_Texture* t = tint(*line, o, 20, 18, 40, channel(c.color.a * 0.9f));
                     float ow = float(line->width) * k, oh = float(line->height) * k;
-                    put(line->texture, {left + (tw - ow) * 0.5f, top + (th - oh) * 0.5f, ow, oh});
+                    put(t, {left + (tw - ow) * 0.5f, top + (th - oh) * 0.5f, ow, oh});
                 }
             }
-            SDL_SetTextureColorMod(fill->texture, channel(c.color.r), channel(c.color.g), channel(c.color.b));
-            SDL_SetTextureAlphaMod(fill->texture, channel(c.color.a));
-            put(fill->texture, {left, top, tw, th});
+            put(tint(*fill, 0, channel(c.color.r), channel(c.color.g), channel(c.color.b), channel(c.color.a)), {left, top, tw, th});
             break;
         }
     }
 }
 
-void Renderer::rasteriseAhead(RendererCache& c) {
+void Renderer::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
     struct Job {
         const std::string* sprite;
         int w, h;          // the size drawn at
@@ -1202,7 +1266,13 @@ void Renderer::rasteriseAhead(RendererCache& c) {
     };
     const std::size_t threads = std::min<std::size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 6});
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    for (std::size_t t = threads > 1 ? 0 : 1; t < threads; ++t) pool.emplace_back(work);
+    // Meanwhile this thread makes the texts' pictures (the fonts are used by one thread only).
+    for (const Command& cmd : commands_) {
+        if (cmd.kind != Command::Kind::Text) continue;
+        textTexture(renderer, c, cmd, 0);
+        if (cmd.outline) textTexture(renderer, c, cmd, std::max(1, int(std::lround(cmd.rasterW * 0.08f))));
+    }
     work();
     for (std::thread& t : pool) t.join();
     for (Job& j : jobs) {
