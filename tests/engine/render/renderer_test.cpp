@@ -786,3 +786,40 @@ TEST_F(RendererTest, ADimOverMovingPicturesDrawsInPartWhatItDrawsWhole) {
     EXPECT_PRED3(nearWithin, at(kept, {-150, 250}), (Rgb{194, 23, 31}), 3);
     renderer_->releaseTextures(kept.renderer);
 }
+
+// In software a text in colour, or fading, is drawn from a copy with the colour and alpha multiplied
+// in: it shows in its colour at its alpha, and drawn in part it is what it is drawn whole.
+TEST_F(RendererTest, AColouredFadingTextShowsItsColourAndDrawsInPartWhatItDrawsWhole) {
+    Label* text = label("WWWW", 0, 0);
+    text->fontSize = 120;
+    KeptTarget kept, whole;
+    std::vector<SDL_Rect> damage;
+    // The brightest pixel of the label's box, by its red.
+    auto brightest = [&](const KeptTarget& t) {
+        Rgb best{0, 0, 0};
+        for (int y = 280; y < 360; ++y)
+            for (int x = 20; x < 340; ++x) {
+                Uint32 v = static_cast<Uint32*>(t.surface->pixels)[y * t.surface->pitch / 4 + x];
+                Rgb c{int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)};
+                if (c.r > best.r) best = c;
+            }
+        return best;
+    };
+    for (float alpha : {1.0f, 0.75f, 0.5f, 0.25f}) {
+        SCOPED_TRACE(alpha);
+        text->color = {1, 0.5f, 0, alpha};
+        renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
+        renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+        Renderer fresh(dir_.string());
+        fresh.setBackgroundColor({0, 0, 0, 1});
+        fresh.setLetterboxColor({1, 1, 1, 1});
+        fresh.drawFrame(engine_, whole.renderer, 360, 640, nullptr);
+        SDL_RenderFlush(kept.renderer);
+        SDL_RenderFlush(whole.renderer);
+        EXPECT_EQ(kept.differences(whole), 0);
+        fresh.releaseTextures(whole.renderer);
+        const Rgb c = brightest(kept);  // over black: the colour times the alpha
+        EXPECT_PRED3(nearWithin, c, (Rgb{int(255 * alpha), int(127 * alpha), 0}), 4);
+    }
+    renderer_->releaseTextures(kept.renderer);
+}
