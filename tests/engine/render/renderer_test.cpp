@@ -663,12 +663,26 @@ struct KeptTarget {
     }
 };
 
+// A picture drawn in part over the last one into `kept` is the picture drawn whole, by a renderer of
+// its own, into another target: the two do not differ by a pixel.
+static void expectSameAsAWholeDrawing(Engine& engine, const fs::path& dir, KeptTarget& kept) {
+    KeptTarget whole;
+    Renderer fresh(dir.string());
+    fresh.setBackgroundColor({0, 0, 0, 1});
+    fresh.setLetterboxColor({1, 1, 1, 1});
+    fresh.drawFrame(engine, whole.renderer, 360, 640, nullptr);
+    SDL_RenderFlush(kept.renderer);
+    SDL_RenderFlush(whole.renderer);
+    EXPECT_EQ(kept.differences(whole), 0);
+    fresh.releaseTextures(whole.renderer);
+}
+
 TEST_F(RendererTest, OnlyTheRegionsThatChangedAreDrawnAndThePictureIsTheSameAsAWholeDrawing) {
     image("blue", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
     Image* red = image("red", -200, 300);
     Image* green = image("green", 200, -300);
     Label* text = label("Score 10", 0, 500);
-    KeptTarget kept, whole;
+    KeptTarget kept;
     std::vector<SDL_Rect> damage;
     const float dt = 1.0f / 60;
 
@@ -703,15 +717,7 @@ TEST_F(RendererTest, OnlyTheRegionsThatChangedAreDrawnAndThePictureIsTheSameAsAW
         int area = 0;
         for (const SDL_Rect& d : damage) area += d.w * d.h;
         EXPECT_LE(area, s.maxArea);
-        // Drawn in part over the last picture, it is the picture drawn whole.
-        Renderer fresh(dir_.string());
-        fresh.setBackgroundColor({0, 0, 0, 1});
-        fresh.setLetterboxColor({1, 1, 1, 1});
-        fresh.drawFrame(engine_, whole.renderer, 360, 640, nullptr);
-        SDL_RenderFlush(kept.renderer);
-        SDL_RenderFlush(whole.renderer);
-        EXPECT_EQ(kept.differences(whole), 0);
-        fresh.releaseTextures(whole.renderer);
+        expectSameAsAWholeDrawing(engine_, dir_, kept);
     }
     renderer_->releaseTextures(kept.renderer);
 }
@@ -734,6 +740,7 @@ TEST_F(RendererTest, APictureBlownUpFarPastTheScreenIsDrawnAsThePartThatShows) {
     EXPECT_PRED2(near, p->at(px(0, 0)), (Rgb{0, 0, 0}));
 }
 
+
 // A see-through dim over the scene (copied as a strip of its colour, not blended pixel by pixel)
 // and an opaque background (under which nothing is cleared) draw in part what they draw whole.
 TEST_F(RendererTest, ADimOverMovingPicturesDrawsInPartWhatItDrawsWhole) {
@@ -743,19 +750,12 @@ TEST_F(RendererTest, ADimOverMovingPicturesDrawsInPartWhatItDrawsWhole) {
     dim->object()->setLocalScale({1, 1.8f, 1});
     dim->color = {0.2f, 0.3f, 0.4f, 0.5f};
     Image* green = image("green", 200, -300);
-    KeptTarget kept, whole;
+    KeptTarget kept;
     std::vector<SDL_Rect> damage;
     auto drawBoth = [&] {
         renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
         renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
-        Renderer fresh(dir_.string());
-        fresh.setBackgroundColor({0, 0, 0, 1});
-        fresh.setLetterboxColor({1, 1, 1, 1});
-        fresh.drawFrame(engine_, whole.renderer, 360, 640, nullptr);
-        SDL_RenderFlush(kept.renderer);
-        SDL_RenderFlush(whole.renderer);
-        EXPECT_EQ(kept.differences(whole), 0);
-        fresh.releaseTextures(whole.renderer);
+        expectSameAsAWholeDrawing(engine_, dir_, kept);
     };
     auto at = [&](const KeptTarget& t, Vec2 canvas) {
         Vec2 p = Renderer::worldToScreen({canvas.x * 0.01f, canvas.y * 0.01f}, 360, 640);
@@ -792,7 +792,7 @@ TEST_F(RendererTest, ADimOverMovingPicturesDrawsInPartWhatItDrawsWhole) {
 TEST_F(RendererTest, AColouredFadingTextShowsItsColourAndDrawsInPartWhatItDrawsWhole) {
     Label* text = label("WWWW", 0, 0);
     text->fontSize = 120;
-    KeptTarget kept, whole;
+    KeptTarget kept;
     std::vector<SDL_Rect> damage;
     // The brightest pixel of the label's box, by its red.
     auto brightest = [&](const KeptTarget& t) {
@@ -810,14 +810,7 @@ TEST_F(RendererTest, AColouredFadingTextShowsItsColourAndDrawsInPartWhatItDrawsW
         text->color = {1, 0.5f, 0, alpha};
         renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
         renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
-        Renderer fresh(dir_.string());
-        fresh.setBackgroundColor({0, 0, 0, 1});
-        fresh.setLetterboxColor({1, 1, 1, 1});
-        fresh.drawFrame(engine_, whole.renderer, 360, 640, nullptr);
-        SDL_RenderFlush(kept.renderer);
-        SDL_RenderFlush(whole.renderer);
-        EXPECT_EQ(kept.differences(whole), 0);
-        fresh.releaseTextures(whole.renderer);
+        expectSameAsAWholeDrawing(engine_, dir_, kept);
         const Rgb c = brightest(kept);  // over black: the colour times the alpha
         EXPECT_PRED3(nearWithin, c, (Rgb{int(255 * alpha), int(127 * alpha), 0}), 4);
     }
