@@ -934,7 +934,7 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
     if (cache.sprites.size() == 0) {
         startMark("draw: commands built");
         rasteriseAhead(r, cache);
-        startMark("draw: pictures made or read");
+        startMark("draw: pictures made or read, texts made");
     }
 
     const SDL_FRect vpf = viewport(pw, ph);
@@ -952,7 +952,7 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
     else
         regions.assign(1, screen);
     if (damage) *damage = regions;
-    if (pass_ == 1) startMark("draw: extents (texts made)");
+    if (pass_ == 1) startMark("draw: extents");
 
     for (const SDL_Rect& region : regions) {
         const bool whole = region.x == 0 && region.y == 0 && region.w == pw && region.h == ph;
