@@ -41,7 +41,9 @@ TEST(LargeBlocks, BlocksKeepTheirBytesThroughReallocAndPicturesWork) {
         for (std::size_t i = 0; i < kept; i += 4093) {
             ASSERT_EQ(q[i], static_cast<unsigned char>(i / 4093)) << i;
         }
-        if (c.to >= c.from) EXPECT_EQ(q[c.from - 1], 0xAB);
+        if (c.to >= c.from) {
+            EXPECT_EQ(q[c.from - 1], 0xAB);
+        }
         q[c.to - 1] = 1;  // the whole new size is there
         SDL_free(q);
     }
