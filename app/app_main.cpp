@@ -3,13 +3,21 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <exception>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <thread>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <locale.h>
+#endif
 
 #include "app/bot_runner.h"
 #include "app/command_line.h"
 #include "app/script_driver.h"
 #include "engine/platform/quit_signal.h"
+#include "engine/platform/start_trace.h"
 #include "app/soak_runner.h"
 
 namespace app {
@@ -101,6 +109,39 @@ int runWindowScript(engine::Runtime& rt, const std::string& scriptText, const st
     });
 }
 
+// Whether the video system may start on a thread of its own while the game loads: on Linux desktops
+// (X11, Wayland), where SDL does not need its main thread for that, when a display is named.
+bool videoCanStartAside() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+    if (forced && (std::string(forced) == "dummy" || std::string(forced) == "offscreen")) return false;
+    return (x && *x) || (w && *w);
+#else
+    return false;
+#endif
+}
+
+// The "C" locale for this thread while it lives: SDL's X11 start sets the process's locale from the
+// environment for a moment (to open the input method), and numbers read meanwhile must not follow it.
+class CLocaleHere {
+public:
+#if defined(__linux__) && !defined(__ANDROID__)
+    CLocaleHere() : c_(newlocale(LC_ALL_MASK, "C", locale_t(0))) {
+        if (c_) old_ = uselocale(c_);
+    }
+    ~CLocaleHere() {
+        if (!c_) return;
+        uselocale(old_);
+        freelocale(c_);
+    }
+
+private:
+    locale_t c_ = locale_t(0), old_ = locale_t(0);
+#endif
+};
+
 bool readFile(const std::string& path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -113,6 +154,7 @@ bool readFile(const std::string& path, std::string* text) {
 }  // namespace
 
 int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    engine::startMark("main");
     CommandLine cl;
     try {
         cl = parseCommandLine(args);
@@ -154,9 +196,34 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         scriptName = cl.script;
     }
+    // A window: the video system starts (the display's connection and input method, some 20 ms) on a
+    // thread of its own while the game makes itself and loads its first scene.
+    std::unique_ptr<engine::Runtime> early;
+    std::exception_ptr earlyFailure;
     if (!cl.runtime.headless) {
         std::string why;
-        if (!displayAvailable(&why)) {
+        bool shows = false;
+        if (videoCanStartAside()) {
+            std::thread video([&] { shows = displayAvailable(&why); });
+            {
+                CLocaleHere c;
+                try {
+                    early = std::make_unique<engine::Runtime>(cl.runtime);
+                    engine::startMark("runtime made");
+                    early->prepareWindow();
+                } catch (...) {
+                    earlyFailure = std::current_exception();
+                }
+            }
+            video.join();
+        } else {
+            shows = displayAvailable(&why);
+        }
+        engine::startMark("video started");
+        if (!shows) {
+            // Made for a window that cannot open: the headless run makes its own.
+            early.reset();
+            earlyFailure = nullptr;
             out << "quellivox: no display (" << why << "); running " << (cl.script.empty() ? "the built-in demo script" : cl.script)
                 << " headless instead\n";
             cl.runtime.headless = true;
@@ -168,7 +235,10 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     try {
-        engine::Runtime rt(cl.runtime);
+        if (earlyFailure) std::rethrow_exception(earlyFailure);
+        std::unique_ptr<engine::Runtime> made = early ? std::move(early) : std::make_unique<engine::Runtime>(cl.runtime);
+        engine::Runtime& rt = *made;
+        engine::startMark("runtime ready");
         if (!cl.runtime.headless) return cl.script.empty() ? rt.runWindow() : runWindowScript(rt, scriptText, scriptName, err);
         return runHeadless(rt, scriptText, scriptName, cl.checks, out, err);
     } catch (const std::exception& e) {

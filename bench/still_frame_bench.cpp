@@ -10,6 +10,7 @@
 
 #include "engine/platform/store.h"
 #include "engine/render/renderer.h"
+#include "tests/game/level_panels/panels.h"
 #include "tests/support/level_fixture.h"
 
 namespace {
@@ -91,6 +92,37 @@ void BM_BusyFrameGame(benchmark::State& state) {
     state.counters["draw_ms"] = benchmark::Counter(loop.drawMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BusyFrameGame)->Unit(benchmark::kMicrosecond)->Iterations(30)->Repetitions(5);
+
+// Busy frames at the end of a level: level 1 passed by one press (73 tiles left), then the coin
+// shower (the tiles fly off the board and a coin leaps out of each) and the fireworks over the
+// level-passed panel. 30 frames of each timed, as above.
+void timeFrames(benchmark::State& state, Loop& loop) {
+    for (int i = 0; i < 10; ++i) loop.frame();
+    loop.draws = 0;
+    loop.drawMs = 0;
+    for (auto _ : state) loop.frame();
+    state.counters["draws"] = benchmark::Counter(double(loop.draws), benchmark::Counter::kAvgIterations);
+    state.counters["draw_ms"] = benchmark::Counter(loop.drawMs, benchmark::Counter::kAvgIterations);
+}
+
+void BM_BusyFrameCoinShower(benchmark::State& state) {
+    qvtest::LevelFixture lv;
+    lv.untilPlayable();
+    panelstest::passByOnePress(lv);
+    Loop loop(lv.h.runtime());
+    timeFrames(state, loop);
+}
+BENCHMARK(BM_BusyFrameCoinShower)->Unit(benchmark::kMicrosecond)->Iterations(30)->Repetitions(5);
+
+void BM_BusyFrameFireworks(benchmark::State& state) {
+    qvtest::LevelFixture lv;
+    lv.untilPlayable();
+    panelstest::passByOnePress(lv);
+    panelstest::untilPassedPanelRests(lv);
+    Loop loop(lv.h.runtime());
+    timeFrames(state, loop);
+}
+BENCHMARK(BM_BusyFrameFireworks)->Unit(benchmark::kMicrosecond)->Iterations(30)->Repetitions(5);
 
 }  // namespace
 

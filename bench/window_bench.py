@@ -4,7 +4,7 @@ one Xvfb, with interleaved runs: exec to the first non-blank picture, resident m
 the screen is still, and the time to exit after SIGTERM / SIGINT / the window's close.
 
     bench/window_bench.py [--build build] [--rounds 7] [--idle 10] [--only NAME,...]
-                          [--game PATH] [--label TEXT] [--json FILE]
+                          [--game PATH] [--compare PATH] [--label TEXT] [--json FILE]
 
 Needs Xvfb and xdotool; the probe and the floor are built as qv_window_probe and qv_bare_window
 (bench/window/). Prints medians with their spread (min..max) and the ratios to the floors.
@@ -42,14 +42,19 @@ def configs(args):
     game = args.game or os.path.join(args.build, "quellivox")
     bare = os.path.join(args.build, "qv_bare_window")
     extra = args.game_args.split() if args.game_args else []
-    return [
+    games = [("", game)] + ([("-b", args.compare)] if args.compare else [])
+    out = [
         # name, command, settle seconds, action (at, command), data dir wanted
         ("floor-software", [bare, "--renderer", "software"], 3, None, False),
         ("floor-gl", [bare, "--renderer", "gl"], 3, None, False),
-        ("home", [game, "--scene", "Houmegame"] + extra, 3, None, True),
-        ("game", [game, "--scene", "Game"] + extra, 8, None, True),
-        ("game-pause", [game, "--scene", "Game"] + extra, 2, (8, "xdotool key --window $WID Escape"), True),
     ]
+    for suffix, g in games:
+        out += [
+            ("home" + suffix, [g, "--scene", "Houmegame"] + extra, 3, None, True),
+            ("game" + suffix, [g, "--scene", "Game"] + extra, 8, None, True),
+            ("game-pause" + suffix, [g, "--scene", "Game"] + extra, 2, (8, "xdotool key --window $WID Escape"), True),
+        ]
+    return out
 
 
 def run_one(args, display, cfg, stop):
@@ -91,6 +96,7 @@ def main():
     ap.add_argument("--build", default=os.path.join(os.path.dirname(HERE), "build"))
     ap.add_argument("--game", help="the game binary (default: BUILD/quellivox)")
     ap.add_argument("--game-args", default="", help="more options for the game")
+    ap.add_argument("--compare", help="another game binary, run interleaved as home-b, game-b, game-pause-b")
     ap.add_argument("--rounds", type=int, default=7)
     ap.add_argument("--idle", type=float, default=10)
     ap.add_argument("--only", default="")

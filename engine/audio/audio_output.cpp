@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -9,6 +10,64 @@
 namespace engine {
 
 namespace {
+
+// SDL_mixer, loaded when sound is first opened rather than with the program where it can be (its
+// eighteen libraries add some 5 ms to every start, before the first picture; a run without a sound
+// device never needs them). Elsewhere it is linked as usual.
+namespace mix {
+struct Library {
+    decltype(&Mix_OpenAudioDevice) OpenAudioDevice = nullptr;
+    decltype(&Mix_QuerySpec) QuerySpec = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_Playing) Playing = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
+    decltype(&Mix_Pause) Pause = nullptr;
+    decltype(&Mix_Resume) Resume = nullptr;
+};
+
+// The library, or nullptr when it cannot be loaded (SDL_GetError() says why).
+const Library* load() {
+    static const Library* loaded = []() -> const Library* {
+        static Library l;
+#if defined(QV_MIXER_LIBRARY)
+        void* so = SDL_LoadObject(QV_MIXER_LIBRARY);
+        if (!so) return nullptr;
+        bool ok = true;
+        auto get = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(so, name));
+            ok = ok && fn != nullptr;
+        };
+#define QV_MIX(name) get(l.name, "Mix_" #name)
+#else
+#define QV_MIX(name) l.name = &Mix_##name
+#endif
+        QV_MIX(OpenAudioDevice);
+        QV_MIX(QuerySpec);
+        QV_MIX(CloseAudio);
+        QV_MIX(AllocateChannels);
+        QV_MIX(HaltChannel);
+        QV_MIX(FreeChunk);
+        QV_MIX(Playing);
+        QV_MIX(Volume);
+        QV_MIX(PlayChannelTimed);
+        QV_MIX(Pause);
+        QV_MIX(Resume);
+#undef QV_MIX
+#if defined(QV_MIXER_LIBRARY)
+        if (!ok) return nullptr;  // the library stays loaded: what it holds may be in use
+#endif
+        return &l;
+    }();
+    return loaded;
+}
+
+// Only once open() loaded it.
+const Library& lib() { return *load(); }
+}  // namespace mix
 
 constexpr int kFrequency = 44100;
 constexpr int kChunkSize = 1024;
@@ -27,13 +86,13 @@ int mixVolume(float v) {
 AudioOutput::~AudioOutput() { close(); }
 
 bool AudioOutput::openMixer(int chunkSize) {
-    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, chunkSize, nullptr,
+    if (mix::lib().OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, chunkSize, nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0)
         return false;
     int freq = 0, chans = 0;
     Uint16 fmt = 0;
-    if (Mix_QuerySpec(&freq, &fmt, &chans) == 0) {
-        Mix_CloseAudio();
+    if (mix::lib().QuerySpec(&freq, &fmt, &chans) == 0) {
+        mix::lib().CloseAudio();
         return false;
     }
     frequency_ = freq;
@@ -44,13 +103,17 @@ bool AudioOutput::openMixer(int chunkSize) {
 
 bool AudioOutput::open(bool fallBackToDummy) {
     if (open_) return real_;
+    if (!mix::load()) {
+        SDL_Log("audio: SDL_mixer cannot be loaded (%s); carrying on without sound", SDL_GetError());
+        return false;
+    }
     bool subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     bool mixer = subsystem && openMixer(kChunkSize);
     if (mixer) {
         const char* driver = SDL_GetCurrentAudioDriver();
         const std::string name = driver ? driver : "";
         if (!fallBackToDummy && (name == "dummy" || name == "disk" || name.empty())) {
-            Mix_CloseAudio();
+            mix::lib().CloseAudio();
             mixer = false;
         }
     }
@@ -81,7 +144,7 @@ bool AudioOutput::open(bool fallBackToDummy) {
     const std::string name = driver ? driver : "";
     real_ = name != "dummy" && name != "disk" && !name.empty();
     open_ = true;
-    Mix_AllocateChannels(kStartChannels);
+    mix::lib().AllocateChannels(kStartChannels);
     channelVoice_.assign(kStartChannels, 0);
     voiceChannel_.clear();
     for (const auto& [clipName, clip] : clips_)
@@ -91,12 +154,12 @@ bool AudioOutput::open(bool fallBackToDummy) {
 
 void AudioOutput::close() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
-    for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+    mix::lib().HaltChannel(-1);
+    for (auto& [name, chunk] : chunks_) mix::lib().FreeChunk(chunk);
     chunks_.clear();
     channelVoice_.clear();
     voiceChannel_.clear();
-    Mix_CloseAudio();
+    mix::lib().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
     real_ = false;
@@ -104,7 +167,7 @@ void AudioOutput::close() {
 
 void AudioOutput::abandon() {
     if (!open_) return;
-    Mix_HaltChannel(-1);
+    mix::lib().HaltChannel(-1);
     chunks_.clear();  // the mixer may still read them: they go with the process
     channelVoice_.clear();
     voiceChannel_.clear();
@@ -147,7 +210,7 @@ void AudioOutput::addClip(const Clip& clip) {
     if (!open_) return;
     auto it = chunks_.find(clip.name);
     if (it != chunks_.end()) {
-        Mix_FreeChunk(it->second);  // halts the channels that play it
+        mix::lib().FreeChunk(it->second);  // halts the channels that play it
         chunks_.erase(it);
     }
     if (Mix_Chunk* chunk = makeChunk(clip)) chunks_[clip.name] = chunk;
@@ -156,10 +219,10 @@ void AudioOutput::addClip(const Clip& clip) {
 int AudioOutput::freeChannel() {
     const int count = static_cast<int>(channelVoice_.size());
     for (int ch = 0; ch < count; ++ch)
-        if (!Mix_Playing(ch)) return ch;
+        if (!mix::lib().Playing(ch)) return ch;
     if (count >= kMaxChannels) return -1;
     const int grown = std::min(count * 2, kMaxChannels);
-    Mix_AllocateChannels(grown);
+    mix::lib().AllocateChannels(grown);
     channelVoice_.resize(static_cast<size_t>(grown), 0);
     return count;
 }
@@ -170,8 +233,8 @@ int AudioOutput::play(const std::string& clip, float volume, bool loop) {
     if (it == chunks_.end()) return -1;
     const int ch = freeChannel();
     if (ch < 0) return -1;
-    Mix_Volume(ch, mixVolume(volume));
-    if (Mix_PlayChannel(ch, it->second, loop ? -1 : 0) < 0) return -1;
+    mix::lib().Volume(ch, mixVolume(volume));
+    if (mix::lib().PlayChannelTimed(ch, it->second, loop ? -1 : 0, -1) < 0) return -1;
     const int voice = nextVoice_++;
     if (const int old = channelVoice_[static_cast<size_t>(ch)]; old != 0) voiceChannel_.erase(old);
     channelVoice_[static_cast<size_t>(ch)] = voice;
@@ -187,28 +250,28 @@ int AudioOutput::channelOf(int voice) const {
 }
 
 void AudioOutput::setVolume(int voice, float volume) {
-    if (const int ch = channelOf(voice); ch >= 0) Mix_Volume(ch, mixVolume(volume));
+    if (const int ch = channelOf(voice); ch >= 0) mix::lib().Volume(ch, mixVolume(volume));
 }
 
 void AudioOutput::pause(int voice) {
-    if (const int ch = channelOf(voice); ch >= 0) Mix_Pause(ch);
+    if (const int ch = channelOf(voice); ch >= 0) mix::lib().Pause(ch);
 }
 
 void AudioOutput::resume(int voice) {
-    if (const int ch = channelOf(voice); ch >= 0) Mix_Resume(ch);
+    if (const int ch = channelOf(voice); ch >= 0) mix::lib().Resume(ch);
 }
 
 void AudioOutput::stop(int voice) {
     const int ch = channelOf(voice);
     if (ch < 0) return;
-    Mix_HaltChannel(ch);
+    mix::lib().HaltChannel(ch);
     channelVoice_[static_cast<size_t>(ch)] = 0;
     voiceChannel_.erase(voice);
 }
 
 bool AudioOutput::isVoicePlaying(int voice) const {
     const int ch = channelOf(voice);
-    return ch >= 0 && Mix_Playing(ch) != 0;
+    return ch >= 0 && mix::lib().Playing(ch) != 0;
 }
 
 }  // namespace engine

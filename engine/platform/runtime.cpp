@@ -15,6 +15,7 @@
 #include "engine/platform/desktop_device.h"
 #include "engine/platform/headless_device.h"
 #include "engine/platform/mixer_audio_sink.h"
+#include "engine/platform/start_trace.h"
 #include "engine/platform/store.h"
 #include "engine/platform/window_loop.h"
 #include "engine/render/renderer.h"
@@ -121,6 +122,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     store_->setLogger(log);
     store_->open(fs::path(dataDir_) / "player-state.json");
     engine_->setStore(store_.get());
+    startMark("runtime: store read");
 
     Device* device = nullptr;
     std::optional<LocalDateTime> clockBase;
@@ -162,6 +164,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
         audio_ = std::make_unique<MixerAudioSink>((fs::path(assetDir_) / "sounds" / "recipes.json").string(), ao);
         engine_->setAudio(audio_.get());
     }
+    startMark("runtime: physics and sound made");
     // In a window the loop is not ours, so rewarded-video events reach the game from a routine
     // at the end of every frame; a scene load clears such routines, so each load sets it again.
     engine_->setSceneBuilder([this, build = sceneFileBuilder(assetDir_)](Engine& e, const std::string& name) {
@@ -278,9 +281,17 @@ void Runtime::armAdPump() {
     });
 }
 
+void Runtime::prepareWindow() {
+    if (!desktop_) throw std::logic_error("a window needs a runtime made for a window");
+    if (windowPrepared_) return;
+    windowPrepared_ = true;
+    engine_->loadSceneNow(startScene());
+    startMark("scene loaded");
+}
+
 int Runtime::runWindow(std::function<int()> beforeFrame) {
     if (!desktop_) throw std::logic_error("runWindow needs a runtime made for a window");
-    engine_->loadSceneNow(startScene());
+    prepareWindow();
     WindowOptions wo;
     wo.beforeFrame = std::move(beforeFrame);
     wo.width = options_.windowWidth;

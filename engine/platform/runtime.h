@@ -103,6 +103,9 @@ public:
     // Windowed play from the start scene until the player quits; returns the process exit code.
     // beforeFrame, when given, is asked before every frame (see WindowOptions::beforeFrame).
     int runWindow(std::function<int()> beforeFrame = {});
+    // Loads the start scene for runWindow ahead of it (once; runWindow then does not load it again),
+    // so that the load can go on while the video system starts on another thread.
+    void prepareWindow();
 
     // Renders the current frame to a PNG of w x h pixels (headless through the software renderer).
     bool screenshot(const std::string& path, std::string* error, int w = 720, int h = 1280);
@@ -116,6 +119,7 @@ public:
     void afterFrame();
 
 private:
+    bool windowPrepared_ = false;
     void deliverAdEvents();
     void armAdPump();
 

@@ -18,12 +18,15 @@
 #endif
 #if defined(__linux__)
 #include <dirent.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 #endif
 
 #include "engine/core/engine.h"
 #include "engine/platform/desktop_device.h"
+#include "engine/platform/large_blocks.h"
+#include "engine/platform/start_trace.h"
 #include "engine/platform/store.h"
 #include "engine/render/renderer.h"
 
@@ -131,6 +134,27 @@ bool machineHasGpu() {
 #endif
 }
 
+namespace {
+
+// The window's surface (5 MB at 864 x 1536, shared with the X server) costs some 10 ms of page faults
+// when the first picture first touches it. Its pages are made present on a thread of its own while
+// the first frame is worked out (the pixels are not touched: it may run while they are drawn).
+std::jthread prefaultSurface(SDL_Window* w) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+    if (!s || !s->pixels) return {};
+    const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(s->pixels) & ~(page - 1);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(s->pixels) + std::size_t(s->pitch) * std::size_t(s->h);
+    return std::jthread([begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
+#else
+    (void)w;
+    return {};
+#endif
+}
+
+}  // namespace
+
 SDL_Renderer* makeSurfaceRenderer(SDL_Window* w) {
     SDL_Surface* surface = w ? SDL_GetWindowSurface(w) : nullptr;
     return surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
@@ -221,6 +245,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     // and given back to the system when freed, instead of staying in the heap once freed.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    useLargeBlocksForSdl();  // screenfuls of pixels on huge pages: fewer page faults when first drawn
 
     // The size: as asked, else as the player left it, else 9:16 at about 80 % of the screen.
     int width = opt.width, height = opt.height;
@@ -243,6 +268,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     }
 
     WindowRenderer wr = openWindowRenderer(opt.renderer, opt.title, width, height);
+    startMark("window and renderer made");
     if (!wr.renderer) {
         engine.log(wr.error);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -250,6 +276,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     }
     SDL_Window* window = wr.window;
     SDL_Renderer* r = wr.renderer;
+    std::jthread prefault = wr.software ? prefaultSurface(window) : std::jthread();
     engine.log("renderer " + wr.name + (wr.fallback.empty() ? "" : " (no GL: " + wr.fallback + ")"));
     WindowStats localStats;
     WindowStats& stats = opt.stats ? *opt.stats : localStats;
@@ -448,6 +475,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
             }
         }
         engine.frame(dt);
+        if (!shown) startMark("first frame of logic");
         ++stats.frames;
         store.saveIfDirty();
         if (device.noticeCount() != noticesSeen) {
@@ -471,14 +499,19 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                 }
                 if (force) renderer.forgetPicture(r);
                 if (wr.software) {
+                    if (prefault.joinable()) prefault.join();
                     renderer.drawFrame(engine, r, px.w, px.h, &damage);
                     if (!damage.empty()) {
                         SDL_RenderFlush(r);
                         if (!shown) {
+                            startMark("first picture drawn");
                             // The window appears once, already showing the first picture.
                             SDL_ShowWindow(window);
                             shown = true;
+                            startMark("window shown");
                             SDL_UpdateWindowSurface(window);
+                            startMark("first picture presented");
+                            if (startTraceExits()) return finish();
                         } else if (repaint) {
                             SDL_UpdateWindowSurface(window);
                         } else {

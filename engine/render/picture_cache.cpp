@@ -51,8 +51,13 @@ SDL_Surface* PictureCache::load(const std::string& key) const {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, wh[0], wh[1], 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     bool ok = true;
-    for (int y = 0; y < s->h && ok; ++y)
-        ok = bool(in.read(static_cast<char*>(s->pixels) + std::ptrdiff_t(y) * s->pitch, std::streamsize(s->w) * 4));
+    if (s->pitch == s->w * 4) {
+        // One read for all the rows (a screenful row by row takes hundreds of reads).
+        ok = bool(in.read(static_cast<char*>(s->pixels), std::streamsize(s->pitch) * s->h));
+    } else {
+        for (int y = 0; y < s->h && ok; ++y)
+            ok = bool(in.read(static_cast<char*>(s->pixels) + std::ptrdiff_t(y) * s->pitch, std::streamsize(s->w) * 4));
+    }
     if (!ok || in.peek() != std::char_traits<char>::eof()) {
         SDL_FreeSurface(s);
         return nullptr;

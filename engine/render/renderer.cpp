@@ -15,6 +15,7 @@
 #include "engine/core/label.h"
 #include "engine/core/particles.h"
 #include "engine/platform/rewarded_video.h"
+#include "engine/platform/start_trace.h"
 #include "engine/render/particle_simulator.h"
 
 namespace engine {
@@ -526,15 +527,17 @@ SDL_Texture* Renderer::textureOf(SDL_Renderer* r, SDL_Surface* s) {
     bool opaque = argb->w > 2 && argb->h > 2 && !SDL_MUSTLOCK(argb);
     bool solid = opaque && sizeof(void*) >= 8;
     const Uint32 first = opaque ? *static_cast<const Uint32*>(argb->pixels) : 0;
+    // Row by row without a test per pixel (the compiler makes it a few pixels a step: a screenful
+    // is looked at in a fraction of a millisecond).
     for (int y = 0; opaque && y < argb->h - 1; ++y) {
         const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + std::ptrdiff_t(y) * argb->pitch);
+        Uint32 all = 0xFFFFFFFFu, differ = 0;
         for (int x = 0; x < argb->w - 1; ++x) {
-            if ((row[x] >> 24) != 255) {
-                opaque = solid = false;
-                break;
-            }
-            solid = solid && row[x] == first;
+            all &= row[x];
+            differ |= row[x] ^ first;
         }
+        opaque = (all >> 24) == 255;
+        solid = solid && opaque && differ == 0;
     }
     if (opaque) {
         for (int y = 0; y < argb->h; ++y) {
@@ -564,7 +567,11 @@ SDL_Texture* Renderer::textureOf(SDL_Renderer* r, SDL_Surface* s) {
 
 Renderer::RendererCache& Renderer::cacheFor(SDL_Renderer* r) {
     auto& slot = caches_[r];
-    if (!slot) slot = std::make_unique<RendererCache>();
+    if (!slot) {
+        slot = std::make_unique<RendererCache>();
+        SDL_RendererInfo info{};
+        slot->software = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
+    }
     return *slot;
 }
 
@@ -650,16 +657,31 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
     return c.sprites.insert(key, t, tw, th, pass_)->texture;
 }
 
-const TextureCache::Entry* Renderer::textTexture(SDL_Renderer* r, RendererCache& c, const Command& cmd, int outline) {
+std::string Renderer::textKey(const Command& cmd, int outline) {
     std::string key = *cmd.str;
     key += '\x1f';
     key += std::to_string(cmd.rasterW) + ',' + std::to_string(cmd.rasterH) + ',' + std::to_string(cmd.align) + ',' +
            std::to_string(cmd.bold) + ',' + std::to_string(outline);
+    return key;
+}
+
+const TextureCache::Entry* Renderer::textTexture(SDL_Renderer* r, RendererCache& c, const Command& cmd, int outline) {
+    const std::string key = textKey(cmd, outline);
     if (const auto* e = c.texts.find(key, pass_)) return e;
     SDL_Surface* s = fonts_.render(*cmd.str, cmd.bold, cmd.rasterW, outline, cmd.rasterH, FontLibrary::Align(cmd.align));
     SDL_Texture* t = nullptr;
     int tw = 0, th = 0;
-    if (s) {
+    if (s && c.software) {
+        // Kept where its pixels can be read back (a software renderer's streaming texture is the
+        // picture itself) for tintedText.
+        SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (argb && (t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h)))
+            SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
+        if (argb && argb != s) SDL_FreeSurface(argb);
+        tw = s->w;
+        th = s->h;
+        SDL_FreeSurface(s);
+    } else if (s) {
         t = textureOf(r, s);
         tw = s->w;
         th = s->h;
@@ -673,6 +695,45 @@ const TextureCache::Entry* Renderer::textTexture(SDL_Renderer* r, RendererCache&
         tw = th = 0;
     }
     return c.texts.insert(key, t, tw, th, pass_);
+}
+
+// SDL's software renderer blends a picture drawn with a colour or alpha mod through its generic
+// blitter, some 13 ns a pixel against under 3 for a plain blend (the fading score texts of a coin
+// shower took 3 ms a frame). There a text in colour, or fading, is drawn from a copy with its colour
+// and alpha multiplied in as SDL would (channel * mod / 255), made once for each colour and alpha.
+SDL_Texture* Renderer::tintedText(SDL_Renderer* r, RendererCache& c, const std::string& key, const TextureCache::Entry& e,
+                                  Uint8 cr, Uint8 cg, Uint8 cb, Uint8 ca) {
+    if (!c.software || (cr & cg & cb & ca) == 255 || ca == 0 || e.width <= 0 || e.height <= 0) return nullptr;
+    std::string k = key;
+    k += '\x1e';
+    k += std::to_string((Uint32(cr) << 24) | (Uint32(cg) << 16) | (Uint32(cb) << 8) | ca);
+    if (const auto* t = c.tinted.find(k, pass_)) return t->texture;
+    void* from = nullptr;
+    int fromPitch = 0;
+    if (SDL_LockTexture(e.texture, nullptr, &from, &fromPitch) != 0) return nullptr;  // not a streaming one
+    SDL_Texture* out = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, e.width, e.height);
+    void* to = nullptr;
+    int toPitch = 0;
+    if (out && SDL_LockTexture(out, nullptr, &to, &toPitch) == 0) {
+        for (int y = 0; y < e.height; ++y) {
+            const Uint32* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from) + std::ptrdiff_t(y) * fromPitch);
+            Uint32* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(to) + std::ptrdiff_t(y) * toPitch);
+            for (int x = 0; x < e.width; ++x) {
+                const Uint32 p = src[x];
+                dst[x] = ((p >> 24) * ca / 255) << 24 | ((p >> 16 & 255) * cr / 255) << 16 | ((p >> 8 & 255) * cg / 255) << 8 |
+                         (p & 255) * cb / 255;
+            }
+        }
+        SDL_UnlockTexture(out);
+        SDL_SetTextureBlendMode(out, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(out, SDL_ScaleModeLinear);
+    } else if (out) {
+        SDL_DestroyTexture(out);
+        out = nullptr;
+    }
+    SDL_UnlockTexture(e.texture);
+    if (!out) return nullptr;
+    return c.tinted.insert(k, out, e.width, e.height, pass_)->texture;
 }
 
 // ---- drawing ----
@@ -847,10 +908,16 @@ void Renderer::findDamage(const std::vector<Command>& before, int pw, int ph, st
         for (std::size_t i = head; i < before.size() - tail; ++i) addRegion(out, before[i].extent);
         for (std::size_t i = head; i < now.size() - tail; ++i) addRegion(out, now[i].extent);
     }
-    // Many small regions, or most of the screen: one drawing of the whole is cheaper.
+    // Many small regions: the one rectangle around them. Most of the screen: the whole. (Drawing
+    // costs by the pixel: the falling tiles of a new level damage only the board, half the screen.)
+    if (out.size() > 8) {
+        SDL_Rect all = out[0];
+        for (const SDL_Rect& d : out) all = unionOf(all, d);
+        out.assign(1, all);
+    }
     long long total = 0;
     for (const SDL_Rect& d : out) total += area(d);
-    if (out.size() > 8 || total * 2 > (long long)pw * ph) out.assign(1, SDL_Rect{0, 0, pw, ph});
+    if (total * 4 > (long long)pw * ph * 3) out.assign(1, SDL_Rect{0, 0, pw, ph});
 }
 
 void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>* damage) {
@@ -866,7 +933,11 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
 
     stats_.commands = int(commands_.size());
     // The first picture for a renderer (the game starting) needs every sprite at once.
-    if (cache.sprites.size() == 0) rasteriseAhead(cache);
+    if (cache.sprites.size() == 0) {
+        startMark("draw: commands built");
+        rasteriseAhead(r, cache);
+        startMark("draw: pictures made or read, texts made");
+    }
 
     const SDL_FRect vpf = viewport(pw, ph);
     SDL_Rect vp{int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
@@ -883,18 +954,30 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
     else
         regions.assign(1, screen);
     if (damage) *damage = regions;
+    if (pass_ == 1) startMark("draw: extents");
 
     for (const SDL_Rect& region : regions) {
         const bool whole = region.x == 0 && region.y == 0 && region.w == pw && region.h == ph;
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         SDL_RenderSetClipRect(r, whole ? nullptr : &region);
-        SDL_SetRenderDrawColor(r, channel(letterbox_.r), channel(letterbox_.g), channel(letterbox_.b), 255);
-        if (whole)
-            SDL_RenderClear(r);
-        else
-            SDL_RenderFillRect(r, &region);  // opaque: the same as clearing this region
-        SDL_SetRenderDrawColor(r, channel(background_.r), channel(background_.g), channel(background_.b), 255);
-        SDL_RenderFillRect(r, &vp);
+        // The letterbox and the background, unless an opaque picture (the scene's own background)
+        // covers the region anyway. Opaque fills are plain fills: SDL blends a "blended" fill
+        // pixel by pixel even when it is opaque (7 ms a screen at 864 x 1536, a plain fill 0.5 ms).
+        const Command* bottom = nullptr;
+        for (const Command& c : commands_)
+            if (meets(c.extent, region)) {
+                bottom = &c;
+                break;
+            }
+        if (!bottom || !coversOpaque(r, cache, *bottom, region, pw, ph)) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, channel(letterbox_.r), channel(letterbox_.g), channel(letterbox_.b), 255);
+            if (whole)
+                SDL_RenderClear(r);
+            else
+                SDL_RenderFillRect(r, &region);
+            SDL_SetRenderDrawColor(r, channel(background_.r), channel(background_.g), channel(background_.b), 255);
+            SDL_RenderFillRect(r, &vp);
+        }
         // Each command inside its own clip (the 9:16 area, a mask, or none) and the region.
         SDL_Rect clip{-1, -1, -1, -1};
         for (const Command& c : commands_) {
@@ -925,19 +1008,87 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
         // Pictures rasterised for the old size will not be asked for again.
         cache.sprites.evictUnusedSince(pass_);
         cache.texts.evictUnusedSince(pass_);
+        cache.tinted.evictUnusedSince(pass_);
         cache.evictPending = false;
     }
     cache.sprites.trim(pass_);
     cache.texts.trim(pass_);
+    cache.tinted.trim(pass_);
     stats_.textures = cache.sprites.size() + cache.texts.size();
     stats_.textureBytes = cache.sprites.bytes() + cache.texts.bytes();
+}
+
+// A rectangle of one colour (0xRRGGBB) at `alpha`. Opaque, it is a plain fill. See-through (a dim
+// layer), SDL's blended fill works pixel by pixel (6.4 ms for a screen of 864 x 1536); a strip of the
+// colour without an alpha channel, copied with the alpha as its alpha mod, goes through SDL's blit
+// for one alpha over a whole picture instead (1.1 ms).
+void Renderer::fillRect(SDL_Renderer* r, RendererCache& cache, const SDL_FRect& rect, Uint32 rgb, Uint8 alpha, int pw, int ph) {
+    if (alpha == 0) return;
+    const int x0 = std::max(0, int(std::lround(rect.x))), y0 = std::max(0, int(std::lround(rect.y)));
+    const int x1 = std::min(pw, int(std::lround(rect.x + rect.w))), y1 = std::min(ph, int(std::lround(rect.y + rect.h)));
+    if (x1 <= x0 || y1 <= y0) return;
+    if (alpha == 255) {
+        const SDL_Rect whole{x0, y0, x1 - x0, y1 - y0};
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255);
+        SDL_RenderFillRect(r, &whole);
+        return;
+    }
+    constexpr int kStripRows = 64;
+    RendererCache::Strips& strips = cache.strips;
+    if (strips.width < x1 - x0 || strips.byColour.size() > 4) {
+        strips.clear();
+        strips.width = std::max(pw, x1 - x0);
+    }
+    SDL_Texture*& strip = strips.byColour[rgb];
+    if (!strip) {
+        strip = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, strips.width, kStripRows);
+        if (!strip) {
+            strips.byColour.erase(rgb);
+            return;
+        }
+        std::vector<Uint32> pixels(std::size_t(strips.width) * kStripRows, 0xFF000000u | rgb);
+        SDL_UpdateTexture(strip, nullptr, pixels.data(), strips.width * 4);
+        SDL_SetTextureBlendMode(strip, SDL_BLENDMODE_BLEND);
+    }
+    SDL_SetTextureAlphaMod(strip, alpha);
+    for (int y = y0; y < y1; y += kStripRows) {
+        const int h = std::min(kStripRows, y1 - y);
+        const SDL_Rect src{0, 0, x1 - x0, h}, dst{x0, y, x1 - x0, h};
+        SDL_RenderCopy(r, strip, &src, &dst);
+    }
+}
+
+namespace {
+// Where a picture made at tw x th for c (upright, unmirrored) is copied pixel for pixel; false when
+// it is drawn scaled.
+bool wholePixelPlace(const SDL_FRect& rect, int tw, int th, SDL_Rect* dst) {
+    if (std::fabs(float(tw) - rect.w) > 1.01f || std::fabs(float(th) - rect.h) > 1.01f) return false;
+    *dst = {int(std::lround(rect.x + (rect.w - float(tw)) * 0.5f)), int(std::lround(rect.y + (rect.h - float(th)) * 0.5f)), tw, th};
+    return true;
+}
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+}  // namespace
+
+bool Renderer::coversOpaque(SDL_Renderer*, RendererCache& cache, const Command& c, const SDL_Rect& region, int pw, int ph) {
+    if (c.kind != Command::Kind::Sprite || c.angle != 0 || c.flip != SDL_FLIP_NONE || channel(c.color.a) != 255) return false;
+    const auto* e = cache.sprites.find(sizeKey(*c.str, c.rasterW, c.rasterH), pass_);
+    if (!e || !e->texture || SDL_GetTextureUserData(e->texture) != kOpaque) return false;
+    const SDL_FRect vpf = viewport(pw, ph);
+    const SDL_Rect vp{int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
+    const SDL_Rect own = c.masked ? c.mask : c.clipped ? vp : SDL_Rect{0, 0, pw, ph};
+    SDL_Rect dst;
+    return contains(own, region) && wholePixelPlace(c.rect, e->width, e->height, &dst) && contains(dst, region);
 }
 
 void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph) {
     switch (c.kind) {
         case Command::Kind::Fill:
-            SDL_SetRenderDrawColor(r, channel(c.color.r), channel(c.color.g), channel(c.color.b), channel(c.color.a));
-            SDL_RenderFillRectF(r, &c.rect);
+            fillRect(r, cache, c.rect, Uint32(channel(c.color.r)) << 16 | Uint32(channel(c.color.g)) << 8 | channel(c.color.b),
+                     channel(c.color.a), pw, ph);
             break;
         case Command::Kind::Sprite: {
             // Only large pictures are worth a stand-in: smaller ones that pulse (a button, the
@@ -958,11 +1109,9 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             if (c.angle == 0 && solidColour(kind, &solid)) {
                 // One colour all over: a filled rectangle (a fading dim layer blended as a
                 // picture takes SDL's slowest path).
-                auto mod = [](Uint32 v, float k) { return Uint8((v & 255) * unsigned(channel(k)) / 255); };
-                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(r, mod(solid >> 16, c.color.r), mod(solid >> 8, c.color.g), mod(solid, c.color.b),
-                                       channel(c.color.a));
-                SDL_RenderFillRectF(r, &c.rect);
+                auto mod = [](Uint32 v, float k) { return Uint32((v & 255) * unsigned(channel(k)) / 255); };
+                fillRect(r, cache, c.rect, mod(solid >> 16, c.color.r) << 16 | mod(solid >> 8, c.color.g) << 8 | mod(solid, c.color.b),
+                         channel(c.color.a), pw, ph);
                 break;
             }
             SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
@@ -1002,11 +1151,10 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             } else if (c.angle == 0 && c.flip == SDL_FLIP_NONE) {
                 int tw = 0, th = 0;
                 SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-                if (std::fabs(float(tw) - c.rect.w) <= 1.01f && std::fabs(float(th) - c.rect.h) <= 1.01f) {
+                SDL_Rect dst;
+                if (wholePixelPlace(c.rect, tw, th, &dst)) {
                     // Made at the size it is drawn at (within rounding): copied pixel for pixel,
                     // on whole pixels, which SDL's software renderer does far faster than scaling.
-                    const SDL_Rect dst{int(std::lround(c.rect.x + (c.rect.w - float(tw)) * 0.5f)),
-                                       int(std::lround(c.rect.y + (c.rect.h - float(th)) * 0.5f)), tw, th};
                     SDL_RenderCopy(r, t, nullptr, &dst);
                 } else {
                     SDL_RenderCopyF(r, t, nullptr, &c.rect);
@@ -1040,25 +1188,29 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
                     SDL_RenderCopyExF(r, t, nullptr, &dst, c.angle, &pivot, SDL_FLIP_NONE);
                 }
             };
+            // In a colour or faded: from a copy with them multiplied in, or with them as mods.
+            auto tint = [&](const TextureCache::Entry& e, int outline, Uint8 cr, Uint8 cg, Uint8 cb, Uint8 ca) {
+                if (SDL_Texture* t = tintedText(r, cache, textKey(c, outline), e, cr, cg, cb, ca)) return t;
+                SDL_SetTextureColorMod(e.texture, cr, cg, cb);
+                SDL_SetTextureAlphaMod(e.texture, ca);
+                return e.texture;
+            };
             if (c.outline) {
                 int o = std::max(1, int(std::lround(c.rasterW * 0.08f)));
                 const TextureCache::Entry* line = textTexture(r, cache, c, o);
                 if (line && line->texture) {
-                    SDL_SetTextureColorMod(line->texture, 20, 18, 40);
-                    SDL_SetTextureAlphaMod(line->texture, channel(c.color.a * 0.9f));
+                    SDL_Texture* t = tint(*line, o, 20, 18, 40, channel(c.color.a * 0.9f));
                     float ow = float(line->width) * k, oh = float(line->height) * k;
-                    put(line->texture, {left + (tw - ow) * 0.5f, top + (th - oh) * 0.5f, ow, oh});
+                    put(t, {left + (tw - ow) * 0.5f, top + (th - oh) * 0.5f, ow, oh});
                 }
             }
-            SDL_SetTextureColorMod(fill->texture, channel(c.color.r), channel(c.color.g), channel(c.color.b));
-            SDL_SetTextureAlphaMod(fill->texture, channel(c.color.a));
-            put(fill->texture, {left, top, tw, th});
+            put(tint(*fill, 0, channel(c.color.r), channel(c.color.g), channel(c.color.b), channel(c.color.a)), {left, top, tw, th});
             break;
         }
     }
 }
 
-void Renderer::rasteriseAhead(RendererCache& c) {
+void Renderer::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
     struct Job {
         const std::string* sprite;
         int w, h;          // the size drawn at
@@ -1116,7 +1268,13 @@ void Renderer::rasteriseAhead(RendererCache& c) {
     };
     const std::size_t threads = std::min<std::size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 6});
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    for (std::size_t t = threads > 1 ? 0 : 1; t < threads; ++t) pool.emplace_back(work);
+    // Meanwhile this thread makes the texts' pictures (the fonts are used by one thread only).
+    for (const Command& cmd : commands_) {
+        if (cmd.kind != Command::Kind::Text) continue;
+        textTexture(renderer, c, cmd, 0);
+        if (cmd.outline) textTexture(renderer, c, cmd, std::max(1, int(std::lround(cmd.rasterW * 0.08f))));
+    }
     work();
     for (std::thread& t : pool) t.join();
     for (Job& j : jobs) {

@@ -158,6 +158,8 @@ private:
         // those on screen stay).
         TextureCache sprites{32u << 20};
         TextureCache texts{8u << 20};
+        TextureCache tinted{4u << 20};  // texts with their colour and alpha multiplied in (software)
+        bool software = false;          // SDL's software renderer
         int pw = 0, ph = 0;
         bool evictPending = false;  // the size changed: drop old sizes once the picture is sharp
         std::map<std::string, std::string> lastKey;  // sprite -> its latest cached size
@@ -170,6 +172,16 @@ private:
             std::uint64_t pass = 0;
         };
         std::unordered_map<const void*, Drawn> sizes;
+        // Strips of one colour each (RGB, no alpha channel) for see-through fills (fillRect).
+        struct Strips {
+            std::map<Uint32, SDL_Texture*> byColour;
+            int width = 0;
+            ~Strips() { clear(); }
+            void clear() {
+                for (auto& [rgb, t] : byColour) SDL_DestroyTexture(t);
+                byColour.clear();
+            }
+        } strips;
     };
 
     void build(Engine& e, int pw, int ph, std::vector<Command>& out);
@@ -178,6 +190,10 @@ private:
     std::uint64_t hashBuilt(int pw, int ph);
     void drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>* damage = nullptr);
     void drawCommand(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph);
+    // A rectangle of one colour, blended by its alpha (see renderer.cpp).
+    static void fillRect(SDL_Renderer* r, RendererCache& cache, const SDL_FRect& rect, Uint32 rgb, Uint8 alpha, int pw, int ph);
+    // Whether the picture of c lies on the region's every pixel, opaque (nothing below it shows).
+    bool coversOpaque(SDL_Renderer* r, RendererCache& cache, const Command& c, const SDL_Rect& region, int pw, int ph);
     SDL_Rect extentOf(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph);
     void findDamage(const std::vector<Command>& before, int pw, int ph, std::vector<SDL_Rect>& out) const;
     bool looksChanged(Engine& e, int pw, int ph);
@@ -191,9 +207,14 @@ private:
                                bool moving = false);
     bool standIn_ = false;  // the last spriteTexture gave a stand-in
     const TextureCache::Entry* textTexture(SDL_Renderer* r, RendererCache& c, const Command& cmd, int outline);
+    static std::string textKey(const Command& cmd, int outline);
+    // The text picture with the colour and alpha multiplied in, or nullptr to draw it with them as mods.
+    SDL_Texture* tintedText(SDL_Renderer* r, RendererCache& c, const std::string& key, const TextureCache::Entry& e,
+                            Uint8 cr, Uint8 cg, Uint8 cb, Uint8 ca);
     static std::uint64_t hashCommands(const std::vector<Command>& cmds, int pw, int ph);
-    // Rasterises, on a few threads at once, the sprites of commands_ that c has no picture of.
-    void rasteriseAhead(RendererCache& c);
+    // Rasterises, on a few threads at once, the sprites of commands_ that c has no picture of (and
+    // meanwhile, on this thread, makes the pictures of their texts).
+    void rasteriseAhead(SDL_Renderer* renderer, RendererCache& c);
     std::map<std::string, SDL_Surface*> ahead_;  // key -> picture made ahead, for this draw
     // Large pictures of a window's first draw come as a draft at a third of the size first; the
     // sharp picture is made meanwhile on a thread of its own (key -> it, and its draft's size).

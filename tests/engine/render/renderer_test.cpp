@@ -672,12 +672,26 @@ struct KeptTarget {
     }
 };
 
+// A picture drawn in part over the last one into `kept` is the picture drawn whole, by a renderer of
+// its own, into another target: the two do not differ by a pixel.
+static void expectSameAsAWholeDrawing(Engine& engine, const fs::path& dir, KeptTarget& kept) {
+    KeptTarget whole;
+    Renderer fresh(dir.string());
+    fresh.setBackgroundColor({0, 0, 0, 1});
+    fresh.setLetterboxColor({1, 1, 1, 1});
+    fresh.drawFrame(engine, whole.renderer, 360, 640, nullptr);
+    SDL_RenderFlush(kept.renderer);
+    SDL_RenderFlush(whole.renderer);
+    EXPECT_EQ(kept.differences(whole), 0);
+    fresh.releaseTextures(whole.renderer);
+}
+
 TEST_F(RendererTest, OnlyTheRegionsThatChangedAreDrawnAndThePictureIsTheSameAsAWholeDrawing) {
     image("blue", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
     Image* red = image("red", -200, 300);
     Image* green = image("green", 200, -300);
     Label* text = label("Score 10", 0, 500);
-    KeptTarget kept, whole;
+    KeptTarget kept;
     std::vector<SDL_Rect> damage;
     const float dt = 1.0f / 60;
 
@@ -712,15 +726,7 @@ TEST_F(RendererTest, OnlyTheRegionsThatChangedAreDrawnAndThePictureIsTheSameAsAW
         int area = 0;
         for (const SDL_Rect& d : damage) area += d.w * d.h;
         EXPECT_LE(area, s.maxArea);
-        // Drawn in part over the last picture, it is the picture drawn whole.
-        Renderer fresh(dir_.string());
-        fresh.setBackgroundColor({0, 0, 0, 1});
-        fresh.setLetterboxColor({1, 1, 1, 1});
-        fresh.drawFrame(engine_, whole.renderer, 360, 640, nullptr);
-        SDL_RenderFlush(kept.renderer);
-        SDL_RenderFlush(whole.renderer);
-        EXPECT_EQ(kept.differences(whole), 0);
-        fresh.releaseTextures(whole.renderer);
+        expectSameAsAWholeDrawing(engine_, dir_, kept);
     }
     renderer_->releaseTextures(kept.renderer);
 }
@@ -741,4 +747,81 @@ TEST_F(RendererTest, APictureBlownUpFarPastTheScreenIsDrawnAsThePartThatShows) {
     big->object()->setLocalRotation(Quat::fromZDegrees(30));
     p = shot();
     EXPECT_PRED2(near, p->at(px(0, 0)), (Rgb{0, 0, 0}));
+}
+
+
+// A see-through dim over the scene (copied as a strip of its colour, not blended pixel by pixel)
+// and an opaque background (under which nothing is cleared) draw in part what they draw whole.
+TEST_F(RendererTest, ADimOverMovingPicturesDrawsInPartWhatItDrawsWhole) {
+    image("blue", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});  // covers the screen, opaque
+    Image* red = image("red", -200, 300);
+    Image* dim = image("white", 0, 0, 720);
+    dim->object()->setLocalScale({1, 1.8f, 1});
+    dim->color = {0.2f, 0.3f, 0.4f, 0.5f};
+    Image* green = image("green", 200, -300);
+    KeptTarget kept;
+    std::vector<SDL_Rect> damage;
+    auto drawBoth = [&] {
+        renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
+        renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+        expectSameAsAWholeDrawing(engine_, dir_, kept);
+    };
+    auto at = [&](const KeptTarget& t, Vec2 canvas) {
+        Vec2 p = Renderer::worldToScreen({canvas.x * 0.01f, canvas.y * 0.01f}, 360, 640);
+        Uint32 v = static_cast<Uint32*>(t.surface->pixels)[int(p.y) * t.surface->pitch / 4 + int(p.x)];
+        return Rgb{int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)};
+    };
+    drawBoth();
+    // Half of the dim's colour over blue, over red under it; green above it is untouched.
+    EXPECT_PRED3(nearWithin, at(kept, {0, 0}), (Rgb{25, 38, 179}), 3);
+    EXPECT_PRED3(nearWithin, at(kept, {-200, 300}), (Rgb{153, 38, 51}), 3);
+    EXPECT_PRED3(nearWithin, at(kept, {200, -300}), (Rgb{0, 255, 0}), 3);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"a picture moves under the dim", [&] { red->object()->setLocalPosition({-150, 250, 0}); }},
+        {"one above it moves", [&] { green->object()->setLocalPosition({150, -250, 0}); }},
+        {"the dim darkens", [&] { dim->color.a = 0.8f; }},
+        {"the dim goes", [&] { dim->color.a = 0; }},
+        {"it comes back", [&] { dim->color.a = 0.3f; }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        drawBoth();
+        ASSERT_FALSE(damage.empty());
+    }
+    EXPECT_PRED3(nearWithin, at(kept, {-150, 250}), (Rgb{194, 23, 31}), 3);
+    renderer_->releaseTextures(kept.renderer);
+}
+
+// In software a text in colour, or fading, is drawn from a copy with the colour and alpha multiplied
+// in: it shows in its colour at its alpha, and drawn in part it is what it is drawn whole.
+TEST_F(RendererTest, AColouredFadingTextShowsItsColourAndDrawsInPartWhatItDrawsWhole) {
+    Label* text = label("WWWW", 0, 0);
+    text->fontSize = 120;
+    KeptTarget kept;
+    std::vector<SDL_Rect> damage;
+    // The brightest pixel of the label's box, by its red.
+    auto brightest = [&](const KeptTarget& t) {
+        Rgb best{0, 0, 0};
+        for (int y = 280; y < 360; ++y)
+            for (int x = 20; x < 340; ++x) {
+                Uint32 v = static_cast<Uint32*>(t.surface->pixels)[y * t.surface->pitch / 4 + x];
+                Rgb c{int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)};
+                if (c.r > best.r) best = c;
+            }
+        return best;
+    };
+    for (float alpha : {1.0f, 0.75f, 0.5f, 0.25f}) {
+        SCOPED_TRACE(alpha);
+        text->color = {1, 0.5f, 0, alpha};
+        renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
+        renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+        expectSameAsAWholeDrawing(engine_, dir_, kept);
+        const Rgb c = brightest(kept);  // over black: the colour times the alpha
+        EXPECT_PRED3(nearWithin, c, (Rgb{int(255 * alpha), int(127 * alpha), 0}), 4);
+    }
+    renderer_->releaseTextures(kept.renderer);
 }
