@@ -884,15 +884,18 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
 
     for (const SDL_Rect& region : regions) {
         const bool whole = region.x == 0 && region.y == 0 && region.w == pw && region.h == ph;
-        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        // The letterbox and the 9:16 area are opaque: filled, not blended (SDL blends a fill
+        // pixel by pixel even when it is opaque).
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_RenderSetClipRect(r, whole ? nullptr : &region);
         SDL_SetRenderDrawColor(r, channel(letterbox_.r), channel(letterbox_.g), channel(letterbox_.b), 255);
         if (whole)
             SDL_RenderClear(r);
         else
-            SDL_RenderFillRect(r, &region);  // opaque: the same as clearing this region
+            SDL_RenderFillRect(r, &region);  // the same as clearing this region
         SDL_SetRenderDrawColor(r, channel(background_.r), channel(background_.g), channel(background_.b), 255);
         SDL_RenderFillRect(r, &vp);
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         // Each command inside its own clip (the 9:16 area, a mask, or none) and the region.
         SDL_Rect clip{-1, -1, -1, -1};
         for (const Command& c : commands_) {
@@ -923,12 +926,15 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
         // Pictures rasterised for the old size will not be asked for again.
         cache.sprites.evictUnusedSince(pass_);
         cache.texts.evictUnusedSince(pass_);
+        cache.turned.evictUnusedSince(pass_);
         cache.evictPending = false;
     }
     cache.sprites.trim(pass_);
     cache.texts.trim(pass_);
+    cache.turned.trim(pass_);
     stats_.textures = cache.sprites.size() + cache.texts.size();
     stats_.textureBytes = cache.sprites.bytes() + cache.texts.bytes();
+    stats_.turned = cache.turned.size();
 }
 
 void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph) {
@@ -965,7 +971,9 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             }
             SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
             SDL_SetTextureAlphaMod(t, channel(c.color.a));
-            SDL_SetTextureBlendMode(t, kind && channel(c.color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            // (Turned, its corners are clear: blended. SDL turns an unblended picture through a mask
+            // that leaves a dark seam along one edge.)
+            SDL_SetTextureBlendMode(t, kind && channel(c.color.a) == 255 && c.angle == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             // A picture blown up far past the screen (a panel at scale 90) is drawn as the part of
             // it that shows: SDL's software renderer cannot scale to such a size. Turned, it is
             // left out.
@@ -1009,7 +1017,7 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
                 } else {
                     SDL_RenderCopyF(r, t, nullptr, &c.rect);
                 }
-            } else {
+            } else if (!drawTurned(r, cache, t, c)) {
                 SDL_RenderCopyExF(r, t, nullptr, &c.rect, c.angle, &c.center, SDL_RendererFlip(c.flip));
             }
             break;
@@ -1054,6 +1062,87 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             break;
         }
     }
+}
+
+bool Renderer::drawTurned(SDL_Renderer* r, RendererCache& cache, SDL_Texture* t, const Command& c) {
+    if (cache.software < 0) {
+        SDL_RendererInfo info{};
+        cache.software = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
+    }
+    // Pictures of the scene only: particles spin through ever new angles.
+    if (!cache.software || !c.source || c.angle == 0) return false;
+    // Where the turned picture lies: its box around the turning centre, on whole pixels with one
+    // to spare. Within that box it is the same wherever the box is, down to the fraction of a
+    // pixel the picture starts at.
+    const float cx = c.rect.x + c.center.x, cy = c.rect.y + c.center.y;
+    const float a = c.angle * 3.14159265358979f / 180.0f, cs = std::cos(a), sn = std::sin(a);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+        const float dx = (i == 1 || i == 2 ? c.rect.x + c.rect.w : c.rect.x) - cx;
+        const float dy = (i >= 2 ? c.rect.y + c.rect.h : c.rect.y) - cy;
+        x0 = std::min(x0, cx + dx * cs - dy * sn);
+        x1 = std::max(x1, cx + dx * cs - dy * sn);
+        y0 = std::min(y0, cy + dx * sn + dy * cs);
+        y1 = std::max(y1, cy + dx * sn + dy * cs);
+    }
+    const float lim = 16384;
+    if (!(x0 > -lim && y0 > -lim && x1 < lim && y1 < lim)) return false;
+    const int bx = int(std::floor(x0)) - 1, by = int(std::floor(y0)) - 1;
+    const int bw = int(std::ceil(x1)) + 1 - bx, bh = int(std::ceil(y1)) + 1 - by;
+    if (bw <= 0 || bh <= 0 || (long long)bw * bh > 1000000) return false;
+    const SDL_FRect local{c.rect.x - float(bx), c.rect.y - float(by), c.rect.w, c.rect.h};
+    std::string key = sizeKey(*c.str, c.rasterW, c.rasterH);
+    for (float v : {local.x, local.y, local.w, local.h, c.center.x, c.center.y, c.angle}) {
+        key += ' ';
+        key += std::to_string(quantised(v));
+    }
+    key += ' ';
+    key += std::to_string(c.flip);
+    const TextureCache::Entry* e = cache.turned.find(key, pass_);
+    if (!e) {
+        // The first time it is turned like this it is drawn turned directly.
+        if (cache.turnsSeen.size() > 4096) cache.turnsSeen.clear();
+        if (cache.turnsSeen.insert(key).second) return false;
+        // The second time: turned once into a picture of its own. SDL blends it onto a clear
+        // target, which leaves its colours multiplied by its coverage: divided out again.
+        SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+        SDL_Surface* turned = target ? SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+        SDL_Texture* made = nullptr;
+        if (turned && SDL_SetRenderTarget(r, target) == 0) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+            SDL_RenderClear(r);
+            SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, 255);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_RenderCopyExF(r, t, nullptr, &local, c.angle, &c.center, SDL_RendererFlip(c.flip));
+            const bool read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, turned->pixels, turned->pitch) == 0;
+            SDL_SetRenderTarget(r, nullptr);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            if (read) {
+                for (int y = 0; y < bh; ++y) {
+                    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(turned->pixels) + std::ptrdiff_t(y) * turned->pitch);
+                    for (int x = 0; x < bw; ++x) {
+                        const Uint32 p = row[x], al = p >> 24;
+                        if (al == 0 || al == 255) continue;
+                        auto un = [al](Uint32 v) { return std::min<Uint32>(255, (v * 255 + al / 2) / al); };
+                        row[x] = al << 24 | un((p >> 16) & 255) << 16 | un((p >> 8) & 255) << 8 | un(p & 255);
+                    }
+                }
+                made = SDL_CreateTextureFromSurface(r, turned);
+            }
+        }
+        if (turned) SDL_FreeSurface(turned);
+        if (target) SDL_DestroyTexture(target);
+        if (!made) return false;
+        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+        e = cache.turned.insert(key, made, bw, bh, pass_);
+    }
+    SDL_SetTextureColorMod(e->texture, channel(c.color.r), channel(c.color.g), channel(c.color.b));
+    SDL_SetTextureAlphaMod(e->texture, channel(c.color.a));
+    const SDL_Rect dst{bx, by, bw, bh};
+    SDL_RenderCopy(r, e->texture, nullptr, &dst);
+    return true;
 }
 
 void Renderer::rasteriseAhead(RendererCache& c) {

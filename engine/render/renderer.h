@@ -115,6 +115,7 @@ public:
         int textsRendered = 0;       // label pictures made by the last draw
         std::size_t textures = 0;    // textures cached for the last renderer drawn to
         std::size_t textureBytes = 0;
+        std::size_t turned = 0;      // turned pictures kept for it
     };
     const Stats& stats() const { return stats_; }
     // Sprites that were asked for but have no readable picture.
@@ -170,6 +171,12 @@ private:
             std::uint64_t pass = 0;
         };
         std::unordered_map<const void*, Drawn> sizes;
+        // Turned pictures: SDL's software renderer turns a picture anew at every draw (a
+        // chest that rocks through a handful of angles); one turned the same way a second
+        // time is kept, turned, and copied from then on (keys seen once, and those kept).
+        int software = -1;  // r is SDL's software renderer (-1: not asked yet)
+        std::set<std::string> turnsSeen;
+        TextureCache turned{8u << 20};
     };
 
     void build(Engine& e, int pw, int ph, std::vector<Command>& out);
@@ -178,6 +185,9 @@ private:
     std::uint64_t hashBuilt(int pw, int ph);
     void drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>* damage = nullptr);
     void drawCommand(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph);
+    // Draws sprite texture t turned as c says from a kept turned copy; false when there is none
+    // to draw from (the caller turns it itself).
+    bool drawTurned(SDL_Renderer* r, RendererCache& cache, SDL_Texture* t, const Command& c);
     SDL_Rect extentOf(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph);
     void findDamage(const std::vector<Command>& before, int pw, int ph, std::vector<SDL_Rect>& out) const;
     bool looksChanged(Engine& e, int pw, int ph);

@@ -716,6 +716,44 @@ TEST_F(RendererTest, OnlyTheRegionsThatChangedAreDrawnAndThePictureIsTheSameAsAW
     renderer_->releaseTextures(kept.renderer);
 }
 
+// A picture turned the same way draw after draw (a rocking chest) is turned once and copied from
+// then on, and looks as one turned at each draw.
+TEST_F(RendererTest, APictureTurnedAgainAndAgainIsTurnedOnceAndLooksTheSame) {
+    svg("soft", R"(<rect x="10" y="10" width="80" height="80" rx="20" fill="#2040ff"/>)"
+                R"(<circle cx="50" cy="50" r="30" fill="#ff2000" fill-opacity="0.5"/>)");
+    image("green", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
+    image("soft", -100, 200, 160)->object()->setLocalRotation(Quat::fromZDegrees(6));
+    Image* halves = image("halves", 120, -250, 120);
+    halves->object()->setLocalRotation(Quat::fromZDegrees(-4));
+    halves->color = {1, 0.8f, 0.8f, 0.7f};
+    image("red", 0, 500, 100)->object()->setLocalRotation(Quat::fromZDegrees(12.5f));
+    KeptTarget kept, direct;
+    for (int draw = 0; draw < 3; ++draw) {
+        renderer_->advance(engine_, 1.0f / 60);
+        renderer_->drawFrame(engine_, kept.renderer, 360, 640, nullptr);
+    }
+    EXPECT_EQ(renderer_->stats().turned, 3u);
+    Renderer fresh(dir_.string());  // turns each picture as it draws it
+    fresh.setBackgroundColor({0, 0, 0, 1});
+    fresh.setLetterboxColor({1, 1, 1, 1});
+    fresh.drawFrame(engine_, direct.renderer, 360, 640, nullptr);
+    EXPECT_EQ(fresh.stats().turned, 0u);
+    SDL_RenderFlush(kept.renderer);
+    SDL_RenderFlush(direct.renderer);
+    int off = 0, changed = 0;
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 360; ++x) {
+            const Uint32 a = static_cast<Uint32*>(kept.surface->pixels)[y * kept.surface->pitch / 4 + x];
+            const Uint32 b = static_cast<Uint32*>(direct.surface->pixels)[y * direct.surface->pitch / 4 + x];
+            changed += a != b;
+            for (int sh : {0, 8, 16})
+                if (std::abs(int((a >> sh) & 255) - int((b >> sh) & 255)) > 2) ++off;
+        }
+    EXPECT_EQ(off, 0) << changed << " pixels differ slightly";
+    fresh.releaseTextures(direct.renderer);
+    renderer_->releaseTextures(kept.renderer);
+}
+
 TEST_F(RendererTest, APictureBlownUpFarPastTheScreenIsDrawnAsThePartThatShows) {
     // A panel at scale 90 (SDL's software renderer cannot scale a picture to such a size).
     Image* big = image("halves", 0, 0);
