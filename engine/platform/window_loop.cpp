@@ -364,10 +364,12 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     };
 
     // Resting: while the picture stays as it is and no input comes, the loop wakes less often
-    // (a sleep covers up to restFrames frames, doubling from wake to wake) and on waking runs
-    // every frame that fell due, in order and at the frame time, back to back. Input wakes it at
-    // once: the frames due before it are run first, so it reaches the game at the same frame as
-    // it would have. The picture is drawn once after them.
+    // (a sleep covers up to a quarter of the still time so far, at most restFrames frames,
+    // doubling from wake to wake) and on waking runs every frame that fell due, in order and at
+    // the frame time, back to back. Input wakes it at once: the frames due before it are run
+    // first, so it reaches the game at the same frame as it would have. The picture is drawn
+    // once after them. The cost: what the game starts on its own during a rest is seen at its
+    // end (up to a quarter of the stillness before, at most restFrames frames, late).
     const int maxRest = std::max(1, opt.restFrames);
     const Uint64 restAfter = Uint64(std::max(0.0, opt.restAfterSeconds) * ticksPerSecond);
     Uint64 stillSince = SDL_GetPerformanceCounter();
@@ -559,8 +561,10 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         nextFrame = std::max(nextFrame + periodTicks, frameStart);
         if (nextFrame > frameStart + 2 * periodTicks) nextFrame = frameStart + periodTicks;
         if (stats.presents != presentsBefore || handledInput) stillSince = frameStart;
-        const bool still = frameStart - stillSince >= restAfter;
-        restFrames = still ? std::min(maxRest, restFrames * 2) : 1;
+        // A rest grows with the stillness before it: up to a quarter of it.
+        const Uint64 stillFor = frameStart - stillSince;
+        const int share = int(std::min<Uint64>(Uint64(maxRest), stillFor / (4 * std::max<Uint64>(1, periodTicks))));
+        restFrames = stillFor >= restAfter ? std::max(1, std::min(share, restFrames * 2)) : 1;
         if (restFrames <= 1) {
             sleepUntil(nextFrame, false);
             continue;

@@ -47,9 +47,10 @@ struct WindowOptions {
     std::string pictureCache;      // where rasterised pictures are kept between runs ("" = nowhere)
     WindowStats* stats = nullptr;  // filled in when given
     // Resting: once the picture has stayed as it is, with no input, for restAfterSeconds, a sleep
-    // may cover up to restFrames frames (doubling from wake to wake); the frames that fell due are
-    // then run back to back. Input ends a sleep at once. 1: a wake every frame.
-    int restFrames = 6;
+    // may cover several frames: up to a quarter of the still time so far and at most restFrames
+    // (doubling from wake to wake); the frames that fell due are then run back to back. Input ends
+    // a sleep at once. 1: a wake every frame.
+    int restFrames = 60;
     double restAfterSeconds = 1.0;
 };
 

@@ -882,8 +882,21 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
         regions.assign(1, screen);
     if (damage) *damage = regions;
 
+    stats_.regionsCopied = 0;
+    if (cache.software < 0) {
+        SDL_RendererInfo info{};
+        cache.software = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
+    }
     for (const SDL_Rect& region : regions) {
         const bool whole = region.x == 0 && region.y == 0 && region.w == pw && region.h == ph;
+        // A part of a window's picture drawn just so before is copied as it was drawn.
+        const bool keepable = damage && !whole && cache.software;
+        const std::uint64_t key = keepable ? regionKey(region, pw, ph) : 0;
+        if (keepable && drawKeptRegion(r, cache, region, key)) {
+            ++stats_.regionsCopied;
+            continue;
+        }
+        const bool completeBefore = !incomplete_;
         // The letterbox and the 9:16 area are opaque: filled, not blended (SDL blends a fill
         // pixel by pixel even when it is opaque).
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -910,6 +923,7 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
             }
             drawCommand(r, cache, c, pw, ph);
         }
+        if (keepable && completeBefore && !incomplete_) keepRegion(r, cache, region, key);
     }
     SDL_RenderSetClipRect(r, nullptr);
     for (auto& [k, surface] : ahead_) SDL_FreeSurface(surface);
@@ -927,6 +941,8 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
         cache.sprites.evictUnusedSince(pass_);
         cache.texts.evictUnusedSince(pass_);
         cache.turned.evictUnusedSince(pass_);
+        cache.regions.clear();
+        cache.regionsSeen.clear();
         cache.evictPending = false;
     }
     cache.sprites.trim(pass_);
@@ -1143,6 +1159,61 @@ bool Renderer::drawTurned(SDL_Renderer* r, RendererCache& cache, SDL_Texture* t,
     const SDL_Rect dst{bx, by, bw, bh};
     SDL_RenderCopy(r, e->texture, nullptr, &dst);
     return true;
+}
+
+// What the kept regions of a window may hold. The home screen's pulsing button and rocking chest
+// come back through some 50 regions of 0.3 MB each: 4 MB keep a fifth of them and keep the game
+// within its memory (6 MB: 53.4 MiB resident on the home screen, against 51.3 with 4 and 47.4
+// with none).
+constexpr std::size_t kKeptRegionBytes = 4u << 20;
+
+std::uint64_t Renderer::regionKey(const SDL_Rect& region, int pw, int ph) const {
+    Hasher h;
+    for (int v : {region.x, region.y, region.w, region.h, pw, ph}) h.i64(v);
+    for (const Color& k : {letterbox_, background_})
+        h.i64(channel(k.r) << 16 | channel(k.g) << 8 | channel(k.b));
+    for (const Command& c : commands_) {
+        if (!meets(c.extent, region)) continue;
+        h.i64(int(c.kind) | c.flip << 4 | c.align << 8 | c.bold << 12 | c.outline << 16 | int(c.clipped) << 20 |
+              int(c.masked) << 21);
+        h.word(c.strHash);
+        h.i64(c.rasterW);
+        h.i64(c.rasterH);
+        for (float v : {c.rect.x, c.rect.y, c.rect.w, c.rect.h, c.angle, c.center.x, c.center.y, c.textScale}) h.px(v);
+        h.i64(channel(c.color.r) << 24 | channel(c.color.g) << 16 | channel(c.color.b) << 8 | channel(c.color.a));
+        if (c.masked)
+            for (int v : {c.mask.x, c.mask.y, c.mask.w, c.mask.h}) h.i64(v);
+        for (int v : {c.extent.x, c.extent.y, c.extent.w, c.extent.h}) h.i64(v);
+    }
+    return h.h;
+}
+
+bool Renderer::drawKeptRegion(SDL_Renderer* r, RendererCache& cache, const SDL_Rect& region, std::uint64_t key) {
+    const TextureCache::Entry* e = cache.regions.find(std::to_string(key), pass_);
+    if (!e || !e->texture || e->width != region.w || e->height != region.h) return false;
+    SDL_RenderSetClipRect(r, &region);
+    SDL_RenderCopy(r, e->texture, nullptr, &region);
+    return true;
+}
+
+void Renderer::keepRegion(SDL_Renderer* r, RendererCache& cache, const SDL_Rect& region, std::uint64_t key) {
+    if ((long long)region.w * region.h * 4 > (long long)(2u << 20)) return;  // only parts of the picture
+    if (cache.regionsSeen.size() > 4096) cache.regionsSeen.clear();
+    if (cache.regionsSeen.insert(key).second) return;  // the first time: perhaps never again
+    // Regions come back in cycles (a pulse, a rocking): those kept stay while they are wanted,
+    // rather than each new one pushing out the one wanted next.
+    const std::size_t bytes = std::size_t(region.w) * std::size_t(region.h) * 4;
+    if (cache.regions.bytes() + bytes > kKeptRegionBytes && pass_ > 600) cache.regions.evictUnusedSince(pass_ - 600);
+    if (cache.regions.bytes() + bytes > kKeptRegionBytes) return;
+    SDL_Surface* kept = SDL_CreateRGBSurfaceWithFormat(0, region.w, region.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!kept) return;
+    SDL_Texture* t = nullptr;
+    if (SDL_RenderReadPixels(r, &region, SDL_PIXELFORMAT_ARGB8888, kept->pixels, kept->pitch) == 0) {
+        t = SDL_CreateTextureFromSurface(r, kept);
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    }
+    SDL_FreeSurface(kept);
+    if (t) cache.regions.insert(std::to_string(key), t, region.w, region.h, pass_);
 }
 
 void Renderer::rasteriseAhead(RendererCache& c) {

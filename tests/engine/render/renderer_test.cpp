@@ -716,6 +716,40 @@ TEST_F(RendererTest, OnlyTheRegionsThatChangedAreDrawnAndThePictureIsTheSameAsAW
     renderer_->releaseTextures(kept.renderer);
 }
 
+// A part of the picture drawn again just as before (a button that pulses through the same sizes)
+// is copied as it was drawn the time before, and the picture is still the same as a whole drawing.
+TEST_F(RendererTest, ARegionDrawnAgainJustAsBeforeIsCopiedAsItWasDrawn) {
+    svg("soft", R"(<rect x="10" y="10" width="80" height="80" rx="20" fill="#2040ff" fill-opacity="0.8"/>)");
+    image("green", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
+    Image* button = image("soft", 0, -200, 200);
+    Label* text = label("Level 7", 0, -200);
+    text->object()->setParent(button->object());
+    KeptTarget kept, whole;
+    std::vector<SDL_Rect> damage;
+    renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
+    renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+    const float pulse[] = {1.02f, 1.04f, 1.06f, 1.04f, 1.02f, 1.0f};
+    for (int cycle = 0; cycle < 3; ++cycle)
+        for (float k : pulse) {
+            SCOPED_TRACE(testing::Message() << "cycle " << cycle << " scale " << k);
+            button->object()->setLocalScale({k, k, 1});
+            ASSERT_TRUE(renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640));
+            renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+            ASSERT_FALSE(damage.empty());
+            // Drawn twice by the end of the second cycle: copied in the third.
+            EXPECT_EQ(renderer_->stats().regionsCopied, cycle == 2 ? int(damage.size()) : 0);
+            Renderer fresh(dir_.string());
+            fresh.setBackgroundColor({0, 0, 0, 1});
+            fresh.setLetterboxColor({1, 1, 1, 1});
+            fresh.drawFrame(engine_, whole.renderer, 360, 640, nullptr);
+            SDL_RenderFlush(kept.renderer);
+            SDL_RenderFlush(whole.renderer);
+            EXPECT_EQ(kept.differences(whole), 0);
+            fresh.releaseTextures(whole.renderer);
+        }
+    renderer_->releaseTextures(kept.renderer);
+}
+
 // A picture turned the same way draw after draw (a rocking chest) is turned once and copied from
 // then on, and looks as one turned at each draw.
 TEST_F(RendererTest, APictureTurnedAgainAndAgainIsTurnedOnceAndLooksTheSame) {
