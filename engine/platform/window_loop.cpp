@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -24,6 +25,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/platform/desktop_device.h"
+#include "engine/platform/rest_wait.h"
 #include "engine/platform/store.h"
 #include "engine/render/renderer.h"
 
@@ -307,7 +309,9 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         engine.notifyLeaving();
         store.flush();
     };
+    std::unique_ptr<RestWait> restWait;
     auto finish = [&]() {
+        restWait.reset();
         leaving();
         SDL_GetWindowSize(window, &stats.width, &stats.height);
         if ((opt.width <= 0 || opt.height <= 0) && (stats.width != width || stats.height != height))
@@ -339,11 +343,10 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         return !device.quitRequested();
     };
 
-    // Sleeps until `until`; true when an event came first. The window's close (or a quit signal,
-    // which SDL turns into the same event) ends the sleep at once, and so does any event with
-    // wakeForAny; else after another event the rest of the sleep is slept out (the events wait
-    // for the frame).
-    auto sleepUntil = [&](Uint64 until, bool wakeForAny) {
+    // Sleeps until `until`. The window's close (or a quit signal, which SDL turns into the same
+    // event) ends the sleep at once; after another event the rest of the sleep is slept out (the
+    // events wait for the frame).
+    auto sleepUntil = [&](Uint64 until) {
         bool waitForEvents = true;
         for (;;) {
             const Uint64 t = SDL_GetPerformanceCounter();
@@ -353,14 +356,13 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
             if (waitForEvents && left > 0.0015) {
                 if (SDL_WaitEventTimeout(nullptr, int(left * 1000.0 - 0.5)) == 1) {
                     SDL_Event q;
+                    if (SDL_PeepEvents(&q, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) break;
                     waitForEvents = false;
-                    if (wakeForAny || SDL_PeepEvents(&q, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) break;
                 }
             } else {
                 std::this_thread::sleep_for(std::chrono::duration<double>(left));
             }
         }
-        return !waitForEvents;
     };
 
     // Resting: while the picture stays as it is and no input comes, the loop wakes less often
@@ -374,6 +376,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     const Uint64 restAfter = Uint64(std::max(0.0, opt.restAfterSeconds) * ticksPerSecond);
     Uint64 stillSince = SDL_GetPerformanceCounter();
     int restFrames = 1;
+    restWait = std::make_unique<RestWait>(window, int(std::ceil(period * 1000.0)));
 
     for (;;) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
@@ -386,6 +389,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                 engine.log(std::string("cannot draw into the resized window: ") + SDL_GetError());
                 code = 1;
                 wr.renderer = nullptr;
+                restWait.reset();
                 leaving();
                 closeWindowRenderer(wr);
                 SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -566,11 +570,11 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         const int share = int(std::min<Uint64>(Uint64(maxRest), stillFor / (4 * std::max<Uint64>(1, periodTicks))));
         restFrames = stillFor >= restAfter ? std::max(1, std::min(share, restFrames * 2)) : 1;
         if (restFrames <= 1) {
-            sleepUntil(nextFrame, false);
+            sleepUntil(nextFrame);
             continue;
         }
         ++stats.rests;
-        const bool woken = sleepUntil(nextFrame + Uint64(restFrames - 1) * periodTicks, true);
+        const bool woken = restWait->wait(nextFrame + Uint64(restFrames - 1) * periodTicks);
         const Uint64 t = SDL_GetPerformanceCounter();
         const long long due = t < nextFrame ? 0 : std::min<long long>(restFrames, 1 + (t - nextFrame) / periodTicks);
         // Woken by input: every frame due before it comes first, and the frame after them takes
@@ -587,7 +591,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         if (woken) {
             restFrames = 1;
             stillSince = SDL_GetPerformanceCounter();
-            sleepUntil(nextFrame, false);
+            sleepUntil(nextFrame);
         }
     }
 }
