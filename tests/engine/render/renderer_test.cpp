@@ -663,6 +663,18 @@ struct KeptTarget {
     }
 };
 
+// The scene drawn whole into `into` by a renderer of its own (nothing kept from earlier draws), in
+// the fixture's colours.
+void drawWhole(const fs::path& assets, Engine& e, KeptTarget& into, Renderer::Stats* stats = nullptr) {
+    Renderer fresh(assets.string());
+    fresh.setBackgroundColor({0, 0, 0, 1});
+    fresh.setLetterboxColor({1, 1, 1, 1});
+    fresh.drawFrame(e, into.renderer, into.surface->w, into.surface->h, nullptr);
+    SDL_RenderFlush(into.renderer);
+    if (stats) *stats = fresh.stats();
+    fresh.releaseTextures(into.renderer);
+}
+
 TEST_F(RendererTest, OnlyTheRegionsThatChangedAreDrawnAndThePictureIsTheSameAsAWholeDrawing) {
     image("blue", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
     Image* red = image("red", -200, 300);
@@ -704,14 +716,9 @@ TEST_F(RendererTest, OnlyTheRegionsThatChangedAreDrawnAndThePictureIsTheSameAsAW
         for (const SDL_Rect& d : damage) area += d.w * d.h;
         EXPECT_LE(area, s.maxArea);
         // Drawn in part over the last picture, it is the picture drawn whole.
-        Renderer fresh(dir_.string());
-        fresh.setBackgroundColor({0, 0, 0, 1});
-        fresh.setLetterboxColor({1, 1, 1, 1});
-        fresh.drawFrame(engine_, whole.renderer, 360, 640, nullptr);
+        drawWhole(dir_, engine_, whole);
         SDL_RenderFlush(kept.renderer);
-        SDL_RenderFlush(whole.renderer);
         EXPECT_EQ(kept.differences(whole), 0);
-        fresh.releaseTextures(whole.renderer);
     }
     renderer_->releaseTextures(kept.renderer);
 }
@@ -738,14 +745,9 @@ TEST_F(RendererTest, ARegionDrawnAgainJustAsBeforeIsCopiedAsItWasDrawn) {
             ASSERT_FALSE(damage.empty());
             // Drawn twice by the end of the second cycle: copied in the third.
             EXPECT_EQ(renderer_->stats().regionsCopied, cycle == 2 ? int(damage.size()) : 0);
-            Renderer fresh(dir_.string());
-            fresh.setBackgroundColor({0, 0, 0, 1});
-            fresh.setLetterboxColor({1, 1, 1, 1});
-            fresh.drawFrame(engine_, whole.renderer, 360, 640, nullptr);
+            drawWhole(dir_, engine_, whole);
             SDL_RenderFlush(kept.renderer);
-            SDL_RenderFlush(whole.renderer);
             EXPECT_EQ(kept.differences(whole), 0);
-            fresh.releaseTextures(whole.renderer);
         }
     renderer_->releaseTextures(kept.renderer);
 }
@@ -767,13 +769,10 @@ TEST_F(RendererTest, APictureTurnedAgainAndAgainIsTurnedOnceAndLooksTheSame) {
         renderer_->drawFrame(engine_, kept.renderer, 360, 640, nullptr);
     }
     EXPECT_EQ(renderer_->stats().turned, 3u);
-    Renderer fresh(dir_.string());  // turns each picture as it draws it
-    fresh.setBackgroundColor({0, 0, 0, 1});
-    fresh.setLetterboxColor({1, 1, 1, 1});
-    fresh.drawFrame(engine_, direct.renderer, 360, 640, nullptr);
-    EXPECT_EQ(fresh.stats().turned, 0u);
+    Renderer::Stats fresh;
+    drawWhole(dir_, engine_, direct, &fresh);  // turns each picture as it draws it
+    EXPECT_EQ(fresh.turned, 0u);
     SDL_RenderFlush(kept.renderer);
-    SDL_RenderFlush(direct.renderer);
     int off = 0, changed = 0;
     for (int y = 0; y < 640; ++y)
         for (int x = 0; x < 360; ++x) {
@@ -784,7 +783,6 @@ TEST_F(RendererTest, APictureTurnedAgainAndAgainIsTurnedOnceAndLooksTheSame) {
                 if (std::abs(int((a >> sh) & 255) - int((b >> sh) & 255)) > 2) ++off;
         }
     EXPECT_EQ(off, 0) << changed << " pixels differ slightly";
-    fresh.releaseTextures(direct.renderer);
     renderer_->releaseTextures(kept.renderer);
 }
 
