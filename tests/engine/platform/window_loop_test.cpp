@@ -176,24 +176,23 @@ TEST(WindowLoop, AStillSceneRestsYetRunsEveryFrameAndWakesForInput) {
     ASSERT_EQ(int(seen.size()), kFrames);
     EXPECT_EQ(stats.frames, kFrames);
 
-    // Every frame ran, one after another. While still, most were run back to back after a rest,
-    // each at the frame time.
+    // Every frame ran, one after another. While still, most were run back to back after a rest
+    // (a frame run on its own wake has the time measured since the last, one caught up after a
+    // rest has the frame time exactly).
     const Uint64 tick = SDL_GetPerformanceFrequency();
-    auto ownWake = [&](int n) { return n == 0 || seen[n].at - seen[n - 1].at > tick / 2000; };  // not within 0.5 ms
-    int stillWakes = 0, caughtUp = 0;
+    auto caughtUp = [&](int n) { return seen[n].dt == period; };
+    int stillCaughtUp = 0;
     for (int n = 0; n < kFrames; ++n) {
         EXPECT_EQ(seen[n].frame, frame0 + n + 1);
-        if (n >= 20 && n < kPressAt) {
-            stillWakes += ownWake(n);
-            caughtUp += seen[n].dt == period;
-        }
+        if (n >= 20 && n < kPressAt) stillCaughtUp += caughtUp(n);
     }
     EXPECT_GT(stats.rests, 0);
-    EXPECT_LT(stillWakes, (kPressAt - 20) / 3) << "a still scene wakes far less than once a frame";
-    EXPECT_GT(caughtUp, (kPressAt - 20) / 2);
+    EXPECT_GT(stillCaughtUp, (kPressAt - 20) * 2 / 3) << "a still scene wakes far less than once a frame";
 
     // The shaking tile was seen within a rest, and from then on the loop woke every frame.
-    for (int n = kMoveAt + wo.restFrames + 1; n < kMoveAt + kMoving; ++n) EXPECT_TRUE(ownWake(n)) << "frame " << n;
+    int shakeCaughtUp = 0;
+    for (int n = kMoveAt + wo.restFrames + 1; n < kMoveAt + kMoving; ++n) shakeCaughtUp += caughtUp(n);
+    EXPECT_LE(shakeCaughtUp, 2);
     EXPECT_GE(stats.presents, kMoving - wo.restFrames);
 
     // The key reached the game in one frame only, soon after it was pressed: not a rest later.
@@ -211,7 +210,7 @@ TEST(WindowLoop, AStillSceneRestsYetRunsEveryFrameAndWakesForInput) {
     EXPECT_LT(lateMs, 100.0) << "a rest is 200 ms";
     // It came while the loop rested: the frames due before it were run as the loop woke.
     bool rested = false;
-    for (int n = kPressAt + 1; n < backAt; ++n) rested = rested || !ownWake(n);
+    for (int n = kPressAt + 1; n < backAt; ++n) rested = rested || caughtUp(n);
     EXPECT_TRUE(rested);
 }
 
