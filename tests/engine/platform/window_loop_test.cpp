@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -212,6 +213,39 @@ TEST(WindowLoop, AStillSceneRestsYetRunsEveryFrameAndWakesForInput) {
     bool rested = false;
     for (int n = kPressAt + 1; n < backAt; ++n) rested = rested || caughtUp(n);
     EXPECT_TRUE(rested);
+
+    // The same frames, with the same frame times and the key in the same frame, run one by one
+    // without a window: the game ends in the same state.
+    qvtest::LevelFixture again;
+    again.untilPlayable();
+    again.h.seconds(2);
+    engine::Engine& e2 = again.h.engine();
+    ASSERT_EQ(e2.frameCount(), frame0);
+    engine::Object* tile2 = again.tile(4, 4);
+    ASSERT_TRUE(tile2);
+    for (int n = 0; n < kFrames; ++n) {
+        if (n == backAt) e2.queueBackKey();
+        e2.frame(seen[n].dt);
+        again.h.store().saveIfDirty();
+        if (n >= kMoveAt && n < kMoveAt + kMoving) {
+            engine::Vec3 p = tileAt;
+            p.x += n % 2 ? 0.05f : -0.05f;
+            tile2->setLocalPosition(p);
+        }
+    }
+    auto state = [](engine::Engine& en) {
+        std::ostringstream out;
+        out << en.frameCount() << ' ' << en.time() << ' ' << en.sceneName() << '\n';
+        for (engine::Object* o : en.liveObjects()) {
+            const engine::Vec3 p = o->position(), k = o->lossyScale();
+            out << o->name << ' ' << o->activeInHierarchy() << ' ' << p.x << ' ' << p.y << ' ' << p.z << ' ' << k.x << ' '
+                << k.y << ' ' << o->rotation().zDegrees();
+            if (const auto* im = o->get<engine::Image>()) out << ' ' << im->color.r << ' ' << im->color.a << ' ' << im->sprite;
+            out << '\n';
+        }
+        return out.str();
+    };
+    EXPECT_EQ(state(e2), state(e));
 }
 
 TEST(WindowLoop, TheWindowKeepsTheSizeThePlayerLeftIt) {
