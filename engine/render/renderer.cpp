@@ -631,6 +631,18 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
     }
     last = key;
     SDL_Texture* t = nullptr;
+    if (s && (std::abs(s->w - w) > 1 || std::abs(s->h - h) > 1)) {
+        // The drawing covers more than its box one way (a picture stretched to its box): stretched
+        // once here, as a draw would stretch it, so that every draw is a copy of its own size.
+        if (SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s->format->format)) {
+            if (SDL_SoftStretchLinear(s, nullptr, exact, nullptr) == 0) {
+                SDL_FreeSurface(s);
+                s = exact;
+            } else {
+                SDL_FreeSurface(exact);
+            }
+        }
+    }
     if (s) {
         t = textureOf(r, s);
         SDL_FreeSurface(s);
