@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "engine/core/engine.h"
 #include "engine/platform/desktop_device.h"
 #include "engine/platform/large_blocks.h"
+#include "engine/platform/rest_wait.h"
 #include "engine/platform/start_trace.h"
 #include "engine/platform/store.h"
 #include "engine/render/renderer.h"
@@ -235,6 +237,9 @@ double processUptimeMs() {
 }
 
 int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& device, const WindowOptions& opt) {
+    // The loop drains the queue itself: no end-of-poll marker, which would also end every wait
+    // for events at once where the video driver cannot wait (the dummy one).
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         engine.log(std::string("cannot start SDL video: ") + SDL_GetError());
         return 1;
@@ -331,7 +336,9 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         engine.notifyLeaving();
         store.flush();
     };
+    std::unique_ptr<RestWait> restWait;
     auto finish = [&]() {
+        restWait.reset();
         leaving();
         SDL_GetWindowSize(window, &stats.width, &stats.height);
         if ((opt.width <= 0 || opt.height <= 0) && (stats.width != width || stats.height != height))
@@ -344,6 +351,60 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         return code;
     };
 
+    // One frame of the game's logic; false when the game is to stop (code says how).
+    auto logicFrame = [&](float dt) {
+        if (opt.beforeFrame) {
+            int stop = opt.beforeFrame();
+            if (stop >= 0) {
+                code = stop;
+                return false;
+            }
+        }
+        engine.frame(dt);
+        ++stats.frames;
+        store.saveIfDirty();
+        if (device.noticeCount() != noticesSeen) {
+            noticesSeen = device.noticeCount();
+            renderer.setNotice(device.lastNotice(), 2.5);
+        }
+        return !device.quitRequested();
+    };
+
+    // Sleeps until `until`. The window's close (or a quit signal, which SDL turns into the same
+    // event) ends the sleep at once; after another event the rest of the sleep is slept out (the
+    // events wait for the frame).
+    auto sleepUntil = [&](Uint64 until) {
+        bool waitForEvents = true;
+        for (;;) {
+            const Uint64 t = SDL_GetPerformanceCounter();
+            if (t >= until) break;
+            const double left = double(until - t) / ticksPerSecond;
+            if (left < 0.0002) break;
+            if (waitForEvents && left > 0.0015) {
+                if (SDL_WaitEventTimeout(nullptr, int(left * 1000.0 - 0.5)) == 1) {
+                    SDL_Event q;
+                    if (SDL_PeepEvents(&q, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) break;
+                    waitForEvents = false;
+                }
+            } else {
+                std::this_thread::sleep_for(std::chrono::duration<double>(left));
+            }
+        }
+    };
+
+    // Resting: while the picture stays as it is and no input comes, the loop wakes less often
+    // (a sleep covers up to a quarter of the still time so far, at most restFrames frames,
+    // doubling from wake to wake) and on waking runs every frame that fell due, in order and at
+    // the frame time, back to back. Input wakes it at once: the frames due before it are run
+    // first, so it reaches the game at the same frame as it would have. The picture is drawn
+    // once after them. The cost: what the game starts on its own during a rest is seen at its
+    // end (up to a quarter of the stillness before, at most restFrames frames, late).
+    const int maxRest = std::max(1, opt.restFrames);
+    const Uint64 restAfter = Uint64(std::max(0.0, opt.restAfterSeconds) * ticksPerSecond);
+    Uint64 stillSince = SDL_GetPerformanceCounter();
+    int restFrames = 1;
+    restWait = std::make_unique<RestWait>(window, int(std::ceil(period * 1000.0)));
+
     for (;;) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         if (surfaceLost && wr.software) {
@@ -355,6 +416,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                 engine.log(std::string("cannot draw into the resized window: ") + SDL_GetError());
                 code = 1;
                 wr.renderer = nullptr;
+                restWait.reset();
                 leaving();
                 closeWindowRenderer(wr);
                 SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -364,11 +426,14 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         }
         surfaceLost = false;
         PixelSize px = pixelSize();
+        const long long presentsBefore = stats.presents;
+        bool handledInput = false;  // the player did something this frame
 
         // One look at the window system a frame, then everything it had queued.
         SDL_PumpEvents();
         SDL_Event ev;
         while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            handledInput = true;
             switch (ev.type) {
                 case SDL_QUIT:
                 case SDL_APP_TERMINATING:
@@ -467,22 +532,8 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         last = now;
         first = false;
 
-        if (opt.beforeFrame) {
-            int stop = opt.beforeFrame();
-            if (stop >= 0) {
-                code = stop;
-                return finish();
-            }
-        }
-        engine.frame(dt);
+        if (!logicFrame(dt)) return finish();
         if (!shown) startMark("first frame of logic");
-        ++stats.frames;
-        store.saveIfDirty();
-        if (device.noticeCount() != noticesSeen) {
-            noticesSeen = device.noticeCount();
-            renderer.setNotice(device.lastNotice(), 2.5);
-        }
-        if (device.quitRequested()) return finish();
 
         const bool hidden = shown && (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
         if (hidden || px.w <= 0 || px.h <= 0) {
@@ -543,25 +594,37 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         }
 
         // Pace to the display: the next frame is due a period after this one was. Until then the
-        // loop sleeps; the window's close (or a quit signal, which SDL turns into the same event)
-        // wakes it at once. With vsync a present has already waited for the refresh.
+        // loop sleeps. With vsync a present has already waited for the refresh.
         nextFrame = std::max(nextFrame + periodTicks, frameStart);
         if (nextFrame > frameStart + 2 * periodTicks) nextFrame = frameStart + periodTicks;
-        bool waitForEvents = true;
-        for (;;) {
-            const Uint64 t = SDL_GetPerformanceCounter();
-            if (t >= nextFrame) break;
-            const double left = double(nextFrame - t) / ticksPerSecond;
-            if (left < 0.0002) break;
-            if (waitForEvents && left > 0.0015) {
-                if (SDL_WaitEventTimeout(nullptr, int(left * 1000.0 - 0.5)) == 1) {
-                    SDL_Event q;
-                    if (SDL_PeepEvents(&q, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) break;
-                    waitForEvents = false;  // the rest of the events wait for the frame
-                }
-            } else {
-                std::this_thread::sleep_for(std::chrono::duration<double>(left));
-            }
+        if (stats.presents != presentsBefore || handledInput) stillSince = frameStart;
+        // A rest grows with the stillness before it: up to a quarter of it.
+        const Uint64 stillFor = frameStart - stillSince;
+        const int share = int(std::min<Uint64>(Uint64(maxRest), stillFor / (4 * std::max<Uint64>(1, periodTicks))));
+        restFrames = stillFor >= restAfter ? std::max(1, std::min(share, restFrames * 2)) : 1;
+        if (restFrames <= 1) {
+            sleepUntil(nextFrame);
+            continue;
+        }
+        ++stats.rests;
+        const bool woken = restWait->wait(nextFrame + Uint64(restFrames - 1) * periodTicks);
+        const Uint64 t = SDL_GetPerformanceCounter();
+        const long long due = t < nextFrame ? 0 : std::min<long long>(restFrames, 1 + (t - nextFrame) / periodTicks);
+        // Woken by input: every frame due before it comes first, and the frame after them takes
+        // it. Slept out: the loop's own turn runs the last frame due (and draws).
+        const long long catchUp = woken ? due : due - 1;
+        for (long long i = 0; i < catchUp; ++i) {
+            SDL_Event q;
+            if (SDL_PeepEvents(&q, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) break;  // closed meanwhile
+            if (!logicFrame(float(period))) return finish();
+            renderer.advance(engine, float(period));
+            last = nextFrame;
+            nextFrame += periodTicks;
+        }
+        if (woken) {
+            restFrames = 1;
+            stillSince = SDL_GetPerformanceCounter();
+            sleepUntil(nextFrame);
         }
     }
 }

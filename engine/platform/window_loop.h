@@ -29,6 +29,7 @@ struct WindowStats {
     long long frames = 0;        // engine frames run
     long long presents = 0;      // pictures presented
     long long partialPresents = 0;  // of which only the changed regions were drawn
+    long long rests = 0;            // sleeps that could cover more than one frame (resting)
     int width = 0, height = 0;      // the window's size in points when it closed
 };
 
@@ -45,6 +46,12 @@ struct WindowOptions {
     std::string sizeFile;          // where the window's size is kept between runs ("" = nowhere)
     std::string pictureCache;      // where rasterised pictures are kept between runs ("" = nowhere)
     WindowStats* stats = nullptr;  // filled in when given
+    // Resting: once the picture has stayed as it is, with no input, for restAfterSeconds, a sleep
+    // may cover several frames: up to a quarter of the still time so far and at most restFrames
+    // (doubling from wake to wake); the frames that fell due are then run back to back. Input ends
+    // a sleep at once. 1: a wake every frame.
+    int restFrames = 60;
+    double restAfterSeconds = 1.0;
 };
 
 // Runs until the window is closed or the game quits; the store is flushed on the way out

@@ -640,6 +640,18 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
     }
     last = key;
     SDL_Texture* t = nullptr;
+    if (s && (std::abs(s->w - w) > 1 || std::abs(s->h - h) > 1)) {
+        // The drawing covers more than its box one way (a picture stretched to its box): stretched
+        // once here, as a draw would stretch it, so that every draw is a copy of its own size.
+        if (SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s->format->format)) {
+            if (SDL_SoftStretchLinear(s, nullptr, exact, nullptr) == 0) {
+                SDL_FreeSurface(s);
+                s = exact;
+            } else {
+                SDL_FreeSurface(exact);
+            }
+        }
+    }
     if (s) {
         t = textureOf(r, s);
         SDL_FreeSurface(s);
@@ -956,8 +968,17 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
     if (damage) *damage = regions;
     if (pass_ == 1) startMark("draw: extents");
 
+    stats_.regionsCopied = 0;
     for (const SDL_Rect& region : regions) {
         const bool whole = region.x == 0 && region.y == 0 && region.w == pw && region.h == ph;
+        // A part of a window's picture drawn just so before is copied as it was drawn.
+        const bool keepable = damage && !whole && cache.software;
+        const std::uint64_t key = keepable ? regionKey(region, pw, ph) : 0;
+        if (keepable && drawKeptRegion(r, cache, region, key)) {
+            ++stats_.regionsCopied;
+            continue;
+        }
+        const bool completeBefore = !incomplete_;
         SDL_RenderSetClipRect(r, whole ? nullptr : &region);
         // The letterbox and the background, unless an opaque picture (the scene's own background)
         // covers the region anyway. Opaque fills are plain fills: SDL blends a "blended" fill
@@ -978,6 +999,7 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
             SDL_SetRenderDrawColor(r, channel(background_.r), channel(background_.g), channel(background_.b), 255);
             SDL_RenderFillRect(r, &vp);
         }
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         // Each command inside its own clip (the 9:16 area, a mask, or none) and the region.
         SDL_Rect clip{-1, -1, -1, -1};
         for (const Command& c : commands_) {
@@ -992,6 +1014,7 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
             }
             drawCommand(r, cache, c, pw, ph);
         }
+        if (keepable && completeBefore && !incomplete_) keepRegion(r, cache, region, key);
     }
     SDL_RenderSetClipRect(r, nullptr);
     for (auto& [k, surface] : ahead_) SDL_FreeSurface(surface);
@@ -1009,13 +1032,18 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
         cache.sprites.evictUnusedSince(pass_);
         cache.texts.evictUnusedSince(pass_);
         cache.tinted.evictUnusedSince(pass_);
+        cache.turned.evictUnusedSince(pass_);
+        cache.regions.clear();
+        cache.regionsSeen.clear();
         cache.evictPending = false;
     }
     cache.sprites.trim(pass_);
     cache.texts.trim(pass_);
     cache.tinted.trim(pass_);
+    cache.turned.trim(pass_);
     stats_.textures = cache.sprites.size() + cache.texts.size();
     stats_.textureBytes = cache.sprites.bytes() + cache.texts.bytes();
+    stats_.turned = cache.turned.size();
 }
 
 // A rectangle of one colour (0xRRGGBB) at `alpha`. Opaque, it is a plain fill. See-through (a dim
@@ -1116,7 +1144,9 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             }
             SDL_SetTextureColorMod(t, channel(c.color.r), channel(c.color.g), channel(c.color.b));
             SDL_SetTextureAlphaMod(t, channel(c.color.a));
-            SDL_SetTextureBlendMode(t, kind && channel(c.color.a) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            // (Turned, its corners are clear: blended. SDL turns an unblended picture through a mask
+            // that leaves a dark seam along one edge.)
+            SDL_SetTextureBlendMode(t, kind && channel(c.color.a) == 255 && c.angle == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             // A picture blown up far past the screen (a panel at scale 90) is drawn as the part of
             // it that shows: SDL's software renderer cannot scale to such a size. Turned, it is
             // left out.
@@ -1159,7 +1189,7 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
                 } else {
                     SDL_RenderCopyF(r, t, nullptr, &c.rect);
                 }
-            } else {
+            } else if (!drawTurned(r, cache, t, c)) {
                 SDL_RenderCopyExF(r, t, nullptr, &c.rect, c.angle, &c.center, SDL_RendererFlip(c.flip));
             }
             break;
@@ -1208,6 +1238,138 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             break;
         }
     }
+}
+
+bool Renderer::drawTurned(SDL_Renderer* r, RendererCache& cache, SDL_Texture* t, const Command& c) {
+    // Pictures of the scene only: particles spin through ever new angles.
+    if (!cache.software || !c.source || c.angle == 0) return false;
+    // Where the turned picture lies: its box around the turning centre, on whole pixels with one
+    // to spare. Within that box it is the same wherever the box is, down to the fraction of a
+    // pixel the picture starts at.
+    const float cx = c.rect.x + c.center.x, cy = c.rect.y + c.center.y;
+    const float a = c.angle * 3.14159265358979f / 180.0f, cs = std::cos(a), sn = std::sin(a);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+        const float dx = (i == 1 || i == 2 ? c.rect.x + c.rect.w : c.rect.x) - cx;
+        const float dy = (i >= 2 ? c.rect.y + c.rect.h : c.rect.y) - cy;
+        x0 = std::min(x0, cx + dx * cs - dy * sn);
+        x1 = std::max(x1, cx + dx * cs - dy * sn);
+        y0 = std::min(y0, cy + dx * sn + dy * cs);
+        y1 = std::max(y1, cy + dx * sn + dy * cs);
+    }
+    const float lim = 16384;
+    if (!(x0 > -lim && y0 > -lim && x1 < lim && y1 < lim)) return false;
+    const int bx = int(std::floor(x0)) - 1, by = int(std::floor(y0)) - 1;
+    const int bw = int(std::ceil(x1)) + 1 - bx, bh = int(std::ceil(y1)) + 1 - by;
+    if (bw <= 0 || bh <= 0 || (long long)bw * bh > 1000000) return false;
+    const SDL_FRect local{c.rect.x - float(bx), c.rect.y - float(by), c.rect.w, c.rect.h};
+    std::string key = sizeKey(*c.str, c.rasterW, c.rasterH);
+    for (float v : {local.x, local.y, local.w, local.h, c.center.x, c.center.y, c.angle}) {
+        key += ' ';
+        key += std::to_string(quantised(v));
+    }
+    key += ' ';
+    key += std::to_string(c.flip);
+    const TextureCache::Entry* e = cache.turned.find(key, pass_);
+    if (!e) {
+        // The first time it is turned like this it is drawn turned directly.
+        if (cache.turnsSeen.size() > 4096) cache.turnsSeen.clear();
+        if (cache.turnsSeen.insert(key).second) return false;
+        // The second time: turned once into a picture of its own. SDL blends it onto a clear
+        // target, which leaves its colours multiplied by its coverage: divided out again.
+        SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+        SDL_Surface* turned = target ? SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+        SDL_Texture* made = nullptr;
+        if (turned && SDL_SetRenderTarget(r, target) == 0) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+            SDL_RenderClear(r);
+            SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, 255);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_RenderCopyExF(r, t, nullptr, &local, c.angle, &c.center, SDL_RendererFlip(c.flip));
+            const bool read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, turned->pixels, turned->pitch) == 0;
+            SDL_SetRenderTarget(r, nullptr);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+            if (read) {
+                for (int y = 0; y < bh; ++y) {
+                    Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(turned->pixels) + std::ptrdiff_t(y) * turned->pitch);
+                    for (int x = 0; x < bw; ++x) {
+                        const Uint32 p = row[x], al = p >> 24;
+                        if (al == 0 || al == 255) continue;
+                        auto un = [al](Uint32 v) { return std::min<Uint32>(255, (v * 255 + al / 2) / al); };
+                        row[x] = al << 24 | un((p >> 16) & 255) << 16 | un((p >> 8) & 255) << 8 | un(p & 255);
+                    }
+                }
+                made = SDL_CreateTextureFromSurface(r, turned);
+            }
+        }
+        if (turned) SDL_FreeSurface(turned);
+        if (target) SDL_DestroyTexture(target);
+        if (!made) return false;
+        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+        e = cache.turned.insert(key, made, bw, bh, pass_);
+    }
+    SDL_SetTextureColorMod(e->texture, channel(c.color.r), channel(c.color.g), channel(c.color.b));
+    SDL_SetTextureAlphaMod(e->texture, channel(c.color.a));
+    const SDL_Rect dst{bx, by, bw, bh};
+    SDL_RenderCopy(r, e->texture, nullptr, &dst);
+    return true;
+}
+
+// What the kept regions of a window may hold. The home screen's pulsing button and rocking chest
+// come back through some 50 regions of 0.3 MB each: 4 MB keep a fifth of them and keep the game
+// within its memory (6 MB: 53.4 MiB resident on the home screen, against 51.3 with 4 and 47.4
+// with none).
+constexpr std::size_t kKeptRegionBytes = 4u << 20;
+
+std::uint64_t Renderer::regionKey(const SDL_Rect& region, int pw, int ph) const {
+    Hasher h;
+    for (int v : {region.x, region.y, region.w, region.h, pw, ph}) h.i64(v);
+    for (const Color& k : {letterbox_, background_})
+        h.i64(channel(k.r) << 16 | channel(k.g) << 8 | channel(k.b));
+    for (const Command& c : commands_) {
+        if (!meets(c.extent, region)) continue;
+        h.i64(int(c.kind) | c.flip << 4 | c.align << 8 | c.bold << 12 | c.outline << 16 | int(c.clipped) << 20 |
+              int(c.masked) << 21);
+        h.word(c.strHash);
+        h.i64(c.rasterW);
+        h.i64(c.rasterH);
+        for (float v : {c.rect.x, c.rect.y, c.rect.w, c.rect.h, c.angle, c.center.x, c.center.y, c.textScale}) h.px(v);
+        h.i64(channel(c.color.r) << 24 | channel(c.color.g) << 16 | channel(c.color.b) << 8 | channel(c.color.a));
+        if (c.masked)
+            for (int v : {c.mask.x, c.mask.y, c.mask.w, c.mask.h}) h.i64(v);
+        for (int v : {c.extent.x, c.extent.y, c.extent.w, c.extent.h}) h.i64(v);
+    }
+    return h.h;
+}
+
+bool Renderer::drawKeptRegion(SDL_Renderer* r, RendererCache& cache, const SDL_Rect& region, std::uint64_t key) {
+    const TextureCache::Entry* e = cache.regions.find(std::to_string(key), pass_);
+    if (!e || !e->texture || e->width != region.w || e->height != region.h) return false;
+    SDL_RenderSetClipRect(r, &region);
+    SDL_RenderCopy(r, e->texture, nullptr, &region);
+    return true;
+}
+
+void Renderer::keepRegion(SDL_Renderer* r, RendererCache& cache, const SDL_Rect& region, std::uint64_t key) {
+    if ((long long)region.w * region.h * 4 > (long long)(2u << 20)) return;  // only parts of the picture
+    if (cache.regionsSeen.size() > 4096) cache.regionsSeen.clear();
+    if (cache.regionsSeen.insert(key).second) return;  // the first time: perhaps never again
+    // Regions come back in cycles (a pulse, a rocking): those kept stay while they are wanted,
+    // rather than each new one pushing out the one wanted next.
+    const std::size_t bytes = std::size_t(region.w) * std::size_t(region.h) * 4;
+    if (cache.regions.bytes() + bytes > kKeptRegionBytes && pass_ > 600) cache.regions.evictUnusedSince(pass_ - 600);
+    if (cache.regions.bytes() + bytes > kKeptRegionBytes) return;
+    SDL_Surface* kept = SDL_CreateRGBSurfaceWithFormat(0, region.w, region.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!kept) return;
+    SDL_Texture* t = nullptr;
+    if (SDL_RenderReadPixels(r, &region, SDL_PIXELFORMAT_ARGB8888, kept->pixels, kept->pitch) == 0) {
+        t = SDL_CreateTextureFromSurface(r, kept);
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    }
+    SDL_FreeSurface(kept);
+    if (t) cache.regions.insert(std::to_string(key), t, region.w, region.h, pass_);
 }
 
 void Renderer::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {

@@ -115,6 +115,8 @@ public:
         int textsRendered = 0;       // label pictures made by the last draw
         std::size_t textures = 0;    // textures cached for the last renderer drawn to
         std::size_t textureBytes = 0;
+        std::size_t turned = 0;      // turned pictures kept for it
+        int regionsCopied = 0;       // regions of the last draw copied from a kept one
     };
     const Stats& stats() const { return stats_; }
     // Sprites that were asked for but have no readable picture.
@@ -182,6 +184,16 @@ private:
                 byColour.clear();
             }
         } strips;
+        // Turned pictures: SDL's software renderer turns a picture anew at every draw (a
+        // chest that rocks through a handful of angles); one turned the same way a second
+        // time is kept, turned, and copied from then on (keys seen once, and those kept).
+        std::set<std::string> turnsSeen;
+        TextureCache turned{8u << 20};
+        // Regions drawn again just as before (a button that pulses through the same sizes, a
+        // chest that rocks): one drawn a second time is kept as drawn, and copied from then on
+        // (keys seen once, and those kept).
+        std::set<std::uint64_t> regionsSeen;
+        TextureCache regions{64u << 20};  // kept within a smaller budget as they come
     };
 
     void build(Engine& e, int pw, int ph, std::vector<Command>& out);
@@ -194,6 +206,15 @@ private:
     static void fillRect(SDL_Renderer* r, RendererCache& cache, const SDL_FRect& rect, Uint32 rgb, Uint8 alpha, int pw, int ph);
     // Whether the picture of c lies on the region's every pixel, opaque (nothing below it shows).
     bool coversOpaque(SDL_Renderer* r, RendererCache& cache, const Command& c, const SDL_Rect& region, int pw, int ph);
+    // Draws sprite texture t turned as c says from a kept turned copy; false when there is none
+    // to draw from (the caller turns it itself).
+    bool drawTurned(SDL_Renderer* r, RendererCache& cache, SDL_Texture* t, const Command& c);
+    // What region of a pw x ph picture shows: every command that reaches into it, as drawn.
+    std::uint64_t regionKey(const SDL_Rect& region, int pw, int ph) const;
+    // Region of r's picture as it was kept under key (true), or false when it is not kept.
+    bool drawKeptRegion(SDL_Renderer* r, RendererCache& cache, const SDL_Rect& region, std::uint64_t key);
+    // Keeps region of r's picture under key, if it was drawn under that key before.
+    void keepRegion(SDL_Renderer* r, RendererCache& cache, const SDL_Rect& region, std::uint64_t key);
     SDL_Rect extentOf(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph);
     void findDamage(const std::vector<Command>& before, int pw, int ph, std::vector<SDL_Rect>& out) const;
     bool looksChanged(Engine& e, int pw, int ph);

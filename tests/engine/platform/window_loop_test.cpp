@@ -9,6 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "engine/core/image.h"
 #include "engine/platform/desktop_device.h"
@@ -118,6 +121,131 @@ TEST(WindowLoop, AStillScenePresentsNoNewFrameAndAMovingOneOnlyWhatMoved) {
     });
     EXPECT_GE(moving.presents, 19);
     EXPECT_GE(moving.partialPresents, 18);
+}
+
+// A still scene: the loop rests, waking far less than once a frame, yet every frame runs, each
+// at the frame time, and a change made by the game in the middle of a rest is shown; a key
+// pressed during a rest wakes the loop at once and reaches the game at the next frame.
+TEST(WindowLoop, AStillSceneRestsYetRunsEveryFrameAndWakesForInput) {
+    qvtest::LevelFixture lv;
+    lv.untilPlayable();
+    lv.h.seconds(2);  // the board at rest
+    engine::Engine& e = lv.h.engine();
+    engine::WindowOptions wo;
+    wo.width = 180;
+    wo.height = 320;
+    wo.fps = 240;
+    wo.restAfterSeconds = 0.05;
+    wo.restFrames = 48;  // a fifth of a second
+    const float period = float(1.0 / 240);
+
+    struct Seen {
+        long long frame;
+        float dt;
+        Uint64 at;  // when it ran
+        bool back;  // the back key reached the game
+    };
+    std::vector<Seen> seen;
+    engine::Object* tile = lv.tile(4, 4);
+    ASSERT_TRUE(tile);
+    const engine::Vec3 tileAt = tile->localPosition();
+    std::thread presser;
+    Uint64 pressedAt = 0;
+    constexpr int kFrames = 400, kPressAt = 150, kMoveAt = 250, kMoving = 80;
+    const long long frame0 = e.frameCount();
+    engine::WindowStats stats = runFrames(lv, kFrames, wo, [&](int n) {
+        seen.push_back({e.frameCount(), e.deltaTime(), SDL_GetPerformanceCounter(), e.backKeyDown()});
+        if (n >= kMoveAt && n < kMoveAt + kMoving) {
+            // Something the game starts on its own: a tile that shakes.
+            engine::Vec3 p = tileAt;
+            p.x += n % 2 ? 0.05f : -0.05f;
+            tile->setLocalPosition(p);
+        }
+        if (n == kPressAt) {
+            // A key from outside, a little into a rest.
+            presser = std::thread([&pressedAt] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                pressedAt = SDL_GetPerformanceCounter();
+                SDL_Event ev{};
+                ev.type = SDL_KEYDOWN;
+                ev.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+                SDL_PushEvent(&ev);
+            });
+        }
+    });
+    if (presser.joinable()) presser.join();
+    ASSERT_EQ(int(seen.size()), kFrames);
+    EXPECT_EQ(stats.frames, kFrames);
+
+    // Every frame ran, one after another. While still, most were run back to back after a rest
+    // (a frame run on its own wake has the time measured since the last, one caught up after a
+    // rest has the frame time exactly).
+    const Uint64 tick = SDL_GetPerformanceFrequency();
+    auto caughtUp = [&](int n) { return seen[n].dt == period; };
+    int stillCaughtUp = 0;
+    for (int n = 0; n < kFrames; ++n) {
+        EXPECT_EQ(seen[n].frame, frame0 + n + 1);
+        if (n >= 20 && n < kPressAt) stillCaughtUp += caughtUp(n);
+    }
+    EXPECT_GT(stats.rests, 0);
+    EXPECT_GT(stillCaughtUp, (kPressAt - 20) * 2 / 3) << "a still scene wakes far less than once a frame";
+
+    // The shaking tile was seen within a rest, and from then on the loop woke every frame.
+    int shakeCaughtUp = 0;
+    for (int n = kMoveAt + wo.restFrames + 1; n < kMoveAt + kMoving; ++n) shakeCaughtUp += caughtUp(n);
+    EXPECT_LE(shakeCaughtUp, 2);
+    EXPECT_GE(stats.presents, kMoving - wo.restFrames);
+
+    // The key reached the game in one frame only, soon after it was pressed: not a rest later.
+    int backAt = -1;
+    for (int n = 0; n < kFrames; ++n)
+        if (seen[n].back) {
+            EXPECT_EQ(backAt, -1) << "the key came twice";
+            backAt = n;
+        }
+    ASSERT_GT(backAt, kPressAt);
+    ASSERT_LT(backAt, kMoveAt);
+    ASSERT_NE(pressedAt, 0u);
+    ASSERT_GT(seen[backAt].at, pressedAt);
+    const double lateMs = double(seen[backAt].at - pressedAt) * 1000.0 / double(tick);
+    EXPECT_LT(lateMs, 100.0) << "a rest is 200 ms";
+    // It came while the loop rested: the frames due before it were run as the loop woke.
+    bool rested = false;
+    for (int n = kPressAt + 1; n < backAt; ++n) rested = rested || caughtUp(n);
+    EXPECT_TRUE(rested);
+
+    // The same frames, with the same frame times and the key in the same frame, run one by one
+    // without a window: the game ends in the same state.
+    qvtest::LevelFixture again;
+    again.untilPlayable();
+    again.h.seconds(2);
+    engine::Engine& e2 = again.h.engine();
+    ASSERT_EQ(e2.frameCount(), frame0);
+    engine::Object* tile2 = again.tile(4, 4);
+    ASSERT_TRUE(tile2);
+    for (int n = 0; n < kFrames; ++n) {
+        if (n == backAt) e2.queueBackKey();
+        e2.frame(seen[n].dt);
+        again.h.store().saveIfDirty();
+        if (n >= kMoveAt && n < kMoveAt + kMoving) {
+            engine::Vec3 p = tileAt;
+            p.x += n % 2 ? 0.05f : -0.05f;
+            tile2->setLocalPosition(p);
+        }
+    }
+    auto state = [](engine::Engine& en) {
+        std::ostringstream out;
+        out << en.frameCount() << ' ' << en.time() << ' ' << en.sceneName() << '\n';
+        for (engine::Object* o : en.liveObjects()) {
+            const engine::Vec3 p = o->position(), k = o->lossyScale();
+            out << o->name << ' ' << o->activeInHierarchy() << ' ' << p.x << ' ' << p.y << ' ' << p.z << ' ' << k.x << ' '
+                << k.y << ' ' << o->rotation().zDegrees();
+            if (const auto* im = o->get<engine::Image>()) out << ' ' << im->color.r << ' ' << im->color.a << ' ' << im->sprite;
+            out << '\n';
+        }
+        return out.str();
+    };
+    EXPECT_EQ(state(e2), state(e));
 }
 
 TEST(WindowLoop, TheWindowKeepsTheSizeThePlayerLeftIt) {

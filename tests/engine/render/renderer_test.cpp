@@ -672,18 +672,25 @@ struct KeptTarget {
     }
 };
 
+// The scene drawn whole into `into` by a renderer of its own (nothing kept from earlier draws), in
+// the fixture's colours.
+void drawWhole(const fs::path& assets, Engine& e, KeptTarget& into, Renderer::Stats* stats = nullptr) {
+    Renderer fresh(assets.string());
+    fresh.setBackgroundColor({0, 0, 0, 1});
+    fresh.setLetterboxColor({1, 1, 1, 1});
+    fresh.drawFrame(e, into.renderer, into.surface->w, into.surface->h, nullptr);
+    SDL_RenderFlush(into.renderer);
+    if (stats) *stats = fresh.stats();
+    fresh.releaseTextures(into.renderer);
+}
+
 // A picture drawn in part over the last one into `kept` is the picture drawn whole, by a renderer of
 // its own, into another target: the two do not differ by a pixel.
 static void expectSameAsAWholeDrawing(Engine& engine, const fs::path& dir, KeptTarget& kept) {
     KeptTarget whole;
-    Renderer fresh(dir.string());
-    fresh.setBackgroundColor({0, 0, 0, 1});
-    fresh.setLetterboxColor({1, 1, 1, 1});
-    fresh.drawFrame(engine, whole.renderer, 360, 640, nullptr);
     SDL_RenderFlush(kept.renderer);
-    SDL_RenderFlush(whole.renderer);
+    drawWhole(dir, engine, whole);
     EXPECT_EQ(kept.differences(whole), 0);
-    fresh.releaseTextures(whole.renderer);
 }
 
 TEST_F(RendererTest, OnlyTheRegionsThatChangedAreDrawnAndThePictureIsTheSameAsAWholeDrawing) {
@@ -728,6 +735,69 @@ TEST_F(RendererTest, OnlyTheRegionsThatChangedAreDrawnAndThePictureIsTheSameAsAW
         EXPECT_LE(area, s.maxArea);
         expectSameAsAWholeDrawing(engine_, dir_, kept);
     }
+    renderer_->releaseTextures(kept.renderer);
+}
+
+// A part of the picture drawn again just as before (a button that pulses through the same sizes)
+// is copied as it was drawn the time before, and the picture is still the same as a whole drawing.
+TEST_F(RendererTest, ARegionDrawnAgainJustAsBeforeIsCopiedAsItWasDrawn) {
+    svg("soft", R"(<rect x="10" y="10" width="80" height="80" rx="20" fill="#2040ff" fill-opacity="0.8"/>)");
+    image("green", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
+    Image* button = image("soft", 0, -200, 200);
+    Label* text = label("Level 7", 0, -200);
+    text->object()->setParent(button->object());
+    KeptTarget kept, whole;
+    std::vector<SDL_Rect> damage;
+    renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
+    renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+    const float pulse[] = {1.02f, 1.04f, 1.06f, 1.04f, 1.02f, 1.0f};
+    for (int cycle = 0; cycle < 3; ++cycle)
+        for (float k : pulse) {
+            SCOPED_TRACE(testing::Message() << "cycle " << cycle << " scale " << k);
+            button->object()->setLocalScale({k, k, 1});
+            ASSERT_TRUE(renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640));
+            renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+            ASSERT_FALSE(damage.empty());
+            // Drawn twice by the end of the second cycle: copied in the third.
+            EXPECT_EQ(renderer_->stats().regionsCopied, cycle == 2 ? int(damage.size()) : 0);
+            drawWhole(dir_, engine_, whole);
+            SDL_RenderFlush(kept.renderer);
+            EXPECT_EQ(kept.differences(whole), 0);
+        }
+    renderer_->releaseTextures(kept.renderer);
+}
+
+// A picture turned the same way draw after draw (a rocking chest) is turned once and copied from
+// then on, and looks as one turned at each draw.
+TEST_F(RendererTest, APictureTurnedAgainAndAgainIsTurnedOnceAndLooksTheSame) {
+    svg("soft", R"(<rect x="10" y="10" width="80" height="80" rx="20" fill="#2040ff"/>)"
+                R"(<circle cx="50" cy="50" r="30" fill="#ff2000" fill-opacity="0.5"/>)");
+    image("green", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
+    image("soft", -100, 200, 160)->object()->setLocalRotation(Quat::fromZDegrees(6));
+    Image* halves = image("halves", 120, -250, 120);
+    halves->object()->setLocalRotation(Quat::fromZDegrees(-4));
+    halves->color = {1, 0.8f, 0.8f, 0.7f};
+    image("red", 0, 500, 100)->object()->setLocalRotation(Quat::fromZDegrees(12.5f));
+    KeptTarget kept, direct;
+    for (int draw = 0; draw < 3; ++draw) {
+        renderer_->advance(engine_, 1.0f / 60);
+        renderer_->drawFrame(engine_, kept.renderer, 360, 640, nullptr);
+    }
+    EXPECT_EQ(renderer_->stats().turned, 3u);
+    Renderer::Stats fresh;
+    drawWhole(dir_, engine_, direct, &fresh);  // turns each picture as it draws it
+    EXPECT_EQ(fresh.turned, 0u);
+    SDL_RenderFlush(kept.renderer);
+    int off = 0, changed = 0;
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 360; ++x) {
+            const Uint32 a = static_cast<Uint32*>(kept.surface->pixels)[y * kept.surface->pitch / 4 + x];
+            const Uint32 b = static_cast<Uint32*>(direct.surface->pixels)[y * direct.surface->pitch / 4 + x];
+            changed += a != b;
+            for (int sh : {0, 8, 16})
+                if (std::abs(int((a >> sh) & 255) - int((b >> sh) & 255)) > 2) ++off;
+        }
+    EXPECT_EQ(off, 0) << changed << " pixels differ slightly";
     renderer_->releaseTextures(kept.renderer);
 }
 
