@@ -415,12 +415,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
             if (!r) {
                 engine.log(std::string("cannot draw into the resized window: ") + SDL_GetError());
                 code = 1;
-                wr.renderer = nullptr;
-                restWait.reset();
-                leaving();
-                closeWindowRenderer(wr);
-                SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-                return code;
+                return finish();
             }
             force = true;
         }
