@@ -22,13 +22,26 @@
 
 namespace app {
 
-bool displayAvailable(std::string* why) {
+namespace {
 #if defined(__linux__) && !defined(__ANDROID__)
+// Whether SDL is told to draw off screen (its dummy or offscreen driver).
+bool offscreenForced() {
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+    return forced && (std::string(forced) == "dummy" || std::string(forced) == "offscreen");
+}
+
+// Whether a display is named (X11 or Wayland).
+bool displayNamed() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
-    const char* forced = std::getenv("SDL_VIDEODRIVER");
-    bool forcedOffscreen = forced && (std::string(forced) == "dummy" || std::string(forced) == "offscreen");
-    if (!forcedOffscreen && (!x || !*x) && (!w || !*w)) {
+    return (x && *x) || (w && *w);
+}
+#endif
+}  // namespace
+
+bool displayAvailable(std::string* why) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!offscreenForced() && !displayNamed()) {
         *why = "no DISPLAY or WAYLAND_DISPLAY is set";
         return false;
     }
@@ -113,11 +126,7 @@ int runWindowScript(engine::Runtime& rt, const std::string& scriptText, const st
 // (X11, Wayland), where SDL does not need its main thread for that, when a display is named.
 bool videoCanStartAside() {
 #if defined(__linux__) && !defined(__ANDROID__)
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    const char* forced = std::getenv("SDL_VIDEODRIVER");
-    if (forced && (std::string(forced) == "dummy" || std::string(forced) == "offscreen")) return false;
-    return (x && *x) || (w && *w);
+    return !offscreenForced() && displayNamed();
 #else
     return false;
 #endif
