@@ -145,14 +145,7 @@ TEST(BonusClock, AnOpenChestWobblesAndItsPressAsksForTheBonusScene) {
     for (const auto& ev : t.h.engine().events())
         asked |= ev.frame >= since && ev.detail.find("Bonus") != std::string::npos;
     EXPECT_TRUE(asked);
-    if (std::filesystem::exists(std::filesystem::path(t.h.runtime().assetDir()) / "scenes" / "Bonus.json")) {
-        EXPECT_EQ(t.h.engine().sceneName(), "Bonus");
-    } else {
-        // Until the bonus scene exists the load is refused and home stays.
-        EXPECT_EQ(t.h.engine().sceneName(), "Houmegame");
-        t.h.frames(2);
-        EXPECT_EQ(t.h.engine().sceneName(), "Houmegame");
-    }
+    EXPECT_EQ(t.h.engine().sceneName(), "Bonus");
 }
 
 // The back key closes an open panel and slides the exit question in; again slides it out.
