@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 #include <signal.h>
 #include <unistd.h>
 #endif
@@ -79,7 +80,10 @@ RestWait::RestWait(SDL_Window* window, int frameMs) : frameMs_(std::max(1, frame
     SDL_VERSION(&info.version);
     if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display &&
         hookQuitSignals())
+    {
         xfd_ = ConnectionNumber(info.info.x11.display);
+        display_ = info.info.x11.display;
+    }
 #else
     (void)window;
 #endif
@@ -119,6 +123,34 @@ bool RestWait::wait(Uint64 until) {
     }
     SDL_Event e;
     return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+RestWait::Nap RestWait::nap(Uint64 until) {
+#if QV_REST_X11
+    if (xfd_ < 0) return Nap::Unsupported;
+    const double perNs = double(SDL_GetPerformanceFrequency()) / 1e9;
+    for (;;) {
+        if (QLength(static_cast<Display*>(display_)) > 0) return Nap::Woken;  // read already
+        const Uint64 t = SDL_GetPerformanceCounter();
+        if (t >= until) return Nap::SleptOut;
+        const long long ns = (long long)(double(until - t) / perNs);
+        const timespec left{time_t(ns / 1000000000), long(ns % 1000000000)};
+        pollfd fds[2] = {{xfd_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+        const int n = ppoll(fds, 2, &left, nullptr);
+        if (n > 0) {
+            if (fds[1].revents & POLLIN) {
+                char drain[16];
+                while (read(wakePipe[0], drain, sizeof drain) > 0) {
+                }
+            }
+            return Nap::Woken;
+        }
+        if (n < 0 && errno != EINTR) return Nap::SleptOut;
+    }
+#else
+    (void)until;
+    return Nap::Unsupported;
+#endif
 }
 
 }  // namespace engine

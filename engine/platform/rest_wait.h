@@ -20,8 +20,16 @@ public:
     // Waits until `until` (SDL_GetPerformanceCounter) or an event; true when an event is queued.
     bool wait(Uint64 until);
 
+    // The short sleep between two frames, without a look at the window system first (the frame
+    // has just had one): sleeps until `until` unless the X connection has something to read,
+    // Xlib already holds an event, or a quit signal comes. Woken: the caller pumps SDL's events.
+    // Unsupported (not an X11 window): nothing slept.
+    enum class Nap { Unsupported, SleptOut, Woken };
+    Nap nap(Uint64 until);
+
 private:
     int xfd_ = -1;  // the X connection, or -1
+    void* display_ = nullptr;  // its Display
     int frameMs_;
 };
 

@@ -378,6 +378,18 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     // event) ends the sleep at once; after another event the rest of the sleep is slept out (the
     // events wait for the frame).
     auto sleepUntil = [&](Uint64 until) {
+        // An X11 window: one sleep on the X connection (SDL's wait looks at the window system
+        // first and again after, some 60 µs a frame here, when the frame has just looked).
+        const RestWait::Nap nap = restWait ? restWait->nap(until) : RestWait::Nap::Unsupported;
+        if (nap == RestWait::Nap::SleptOut) return;
+        if (nap == RestWait::Nap::Woken) {
+            SDL_PumpEvents();
+            SDL_Event q;
+            if (SDL_PeepEvents(&q, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return;
+            const Uint64 t = SDL_GetPerformanceCounter();
+            if (t < until) std::this_thread::sleep_for(std::chrono::duration<double>(double(until - t) / ticksPerSecond));
+            return;
+        }
         bool waitForEvents = true;
         for (;;) {
             const Uint64 t = SDL_GetPerformanceCounter();
