@@ -18,6 +18,7 @@
 #include "engine/platform/start_trace.h"
 #include "engine/platform/store.h"
 #include "engine/platform/window_loop.h"
+#include "engine/render/image_library.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -287,6 +288,12 @@ void Runtime::prepareWindow() {
     windowPrepared_ = true;
     engine_->loadSceneNow(startScene());
     startMark("scene loaded");
+    // Made now, while the display's connection may still be opening on another thread: the
+    // renderer reads its fonts and loads SDL_ttf, and SDL_image is loaded for the kept
+    // pictures' names (they carry its version).
+    renderer();
+    img::version();
+    startMark("renderer made");
 }
 
 int Runtime::runWindow(std::function<int()> beforeFrame) {

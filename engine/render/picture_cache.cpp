@@ -1,9 +1,8 @@
 #include "engine/render/picture_cache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
-
 #include "engine/platform/cache_folder.h"
+#include "engine/render/image_library.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,10 +27,7 @@ std::string PictureCache::defaultDir() { return userCacheFolder("pictures"); }
 
 std::string PictureCache::key(std::uint64_t svgHash, int w, int h) {
     // Another SDL_image may rasterise the same file differently: its version is part of the key.
-    static const int rasteriser = [] {
-        const SDL_version* v = IMG_Linked_Version();
-        return v ? v->major * 10000 + v->minor * 100 + v->patch : 0;
-    }();
+    static const int rasteriser = img::version();
     char k[80];
     std::snprintf(k, sizeof k, "%016llx-%dx%d-%d", static_cast<unsigned long long>(svgHash), w, h, rasteriser);
     return k;

@@ -1,7 +1,5 @@
 #include "engine/render/renderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +14,7 @@
 #include "engine/core/particles.h"
 #include "engine/platform/rewarded_video.h"
 #include "engine/platform/start_trace.h"
+#include "engine/render/image_library.h"
 #include "engine/render/particle_simulator.h"
 
 namespace engine {
@@ -1483,7 +1482,9 @@ bool Renderer::screenshot(Engine& e, const std::string& pngPath, int pw, int ph,
     draw(e, offscreenRenderer_, pw, ph, 0);
     rasterBudgetMs_ = budget;
     SDL_RenderFlush(offscreenRenderer_);
-    if (IMG_SavePNG(offscreen_, pngPath.c_str()) != 0)
+    const img::Library* lib = img::load();
+    if (!lib) return fail("cannot write " + pngPath + ": SDL_image cannot be loaded");
+    if (lib->SavePNG(offscreen_, pngPath.c_str()) != 0)
         return fail("cannot write " + pngPath + ": " + IMG_GetError());
     return true;
 }
