@@ -639,7 +639,7 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
     }
     last = key;
     SDL_Texture* t = nullptr;
-    if (s && (std::abs(s->w - w) > 1 || std::abs(s->h - h) > 1)) {
+    if (s && (std::abs(s->w - w) > 1 || std::abs(s->h - h) > 1) && !PictureCache::isOneColourStandIn(s)) {
         // The drawing covers more than its box one way (a picture stretched to its box): stretched
         // once here, as a draw would stretch it, so that every draw is a copy of its own size.
         if (SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s->format->format)) {

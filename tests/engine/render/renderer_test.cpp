@@ -895,3 +895,45 @@ TEST_F(RendererTest, AColouredFadingTextShowsItsColourAndDrawsInPartWhatItDrawsW
     }
     renderer_->releaseTextures(kept.renderer);
 }
+
+// Pictures kept from an earlier run draw as they did then; a picture of one colour (a dim over
+// the screen, kept as its colour alone) too, tinted and see-through, over and under others.
+TEST_F(RendererTest, PicturesKeptFromAnEarlierRunDrawAsTheyDidThen) {
+    const fs::path kept = dir_ / "kept";
+    auto scene = [&] {
+        image("halves", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
+        image("red", -200, 300);
+        Image* dim = image("white", 0, 0, 720);
+        dim->object()->setLocalScale({1, 1.8f, 1});
+        dim->color = {0.2f, 0.3f, 0.4f, 0.6f};
+        image("green", 200, -300);
+        Image* plain = image("blue", 0, 0, 300);  // one colour, opaque, drawn as it is
+        plain->object()->setLocalScale({1, 0.5f, 1});
+    };
+    scene();
+    renderer_->setPictureCache(kept.string());
+    auto first = shot();
+    int oneColour = 0, whole = 0;
+    for (const auto& e : fs::directory_iterator(kept)) (e.path().extension() == ".fill" ? oneColour : whole)++;
+    EXPECT_GE(oneColour, 2);  // the dim and the blue box
+    EXPECT_GE(whole, 1);      // the halves
+
+    // The next run reads them back.
+    renderer_ = std::make_unique<Renderer>(dir_.string());
+    renderer_->setBackgroundColor({0, 0, 0, 1});
+    renderer_->setLetterboxColor({1, 1, 1, 1});
+    renderer_->setPictureCache(kept.string());
+    auto second = shot();
+    ASSERT_EQ(first->w(), second->w());
+    ASSERT_EQ(first->h(), second->h());
+    int differ = 0;
+    for (int y = 0; y < first->h(); ++y)
+        for (int x = 0; x < first->w(); ++x) {
+            const Rgb a = first->at(x, y), b = second->at(x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) ++differ;
+        }
+    EXPECT_EQ(differ, 0);
+    // The dim over the halves: the left red, the right blue, both dimmed; the blue box is plain.
+    EXPECT_PRED3(nearWithin, second->at(px(-300, -500)), (Rgb{132, 46, 61}), 3);
+    EXPECT_PRED3(nearWithin, second->at(px(0, 0)), (Rgb{0, 0, 255}), 3);
+}
