@@ -845,6 +845,8 @@ SDL_Rect Renderer::extentOf(SDL_Renderer* r, RendererCache& cache, const Command
     SDL_FRect box = c.rect;
     const float cx = c.rect.x + c.center.x, cy = c.rect.y + c.center.y;
     if (c.kind == Command::Kind::Text) {
+        // A text far outside (a panel waiting above the screen) has no picture made until it comes.
+        if (textSurelyOutside(c, pw, ph)) return {0, 0, 0, 0};
         const TextureCache::Entry* fill = textTexture(r, cache, c, 0);
         if (!fill || !fill->texture) return {0, 0, 0, 0};
         const float k = c.angle == 0 && std::fabs(c.textScale - 1.0f) < 0.03f ? 1.0f : c.textScale;  // as drawn
@@ -881,10 +883,34 @@ SDL_Rect Renderer::extentOf(SDL_Renderer* r, RendererCache& cache, const Command
     y1 = std::clamp(y1, -lim, lim);
     const int ix0 = int(std::floor(x0)) - 1, iy0 = int(std::floor(y0)) - 1;
     const SDL_Rect out{ix0, iy0, int(std::ceil(x1)) + 1 - ix0, int(std::ceil(y1)) + 1 - iy0};
+    return intersection(out, clipOf(c, pw, ph));
+}
+
+SDL_Rect Renderer::clipOf(const Command& c, int pw, int ph) {
     const SDL_FRect vpf = viewport(pw, ph);
     const SDL_Rect vp{int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
     const SDL_Rect clip = c.masked ? c.mask : c.clipped ? vp : SDL_Rect{0, 0, pw, ph};
-    return intersection(out, intersection(clip, {0, 0, pw, ph}));
+    return intersection(clip, {0, 0, pw, ph});
+}
+
+bool Renderer::textSurelyOutside(const Command& c, int pw, int ph) {
+    if (c.kind != Command::Kind::Text || c.angle != 0) return false;
+    const SDL_Rect clip = clipOf(c, pw, ph);
+    auto outside = [&](float x0, float y0, float x1, float y1) {
+        return x1 <= float(clip.x) || x0 >= float(clip.x + clip.w) || y1 <= float(clip.y) || y0 >= float(clip.y + clip.h);
+    };
+    if (!outside(c.rect.x, c.rect.y, c.rect.x + c.rect.w, c.rect.y + c.rect.h)) return false;
+    // How far the picture can spill over the box: as wide as the widest line unwrapped, as tall
+    // as every word on a line of its own, with the outline and an em to spare (measures are kept).
+    int w = 0, h = 0;
+    if (!fonts_.measure(*c.str, c.bold, c.rasterW, &w, &h)) return false;
+    const auto breaks = std::count(c.str->begin(), c.str->end(), '\n');
+    const auto words = breaks + std::count(c.str->begin(), c.str->end(), ' ') + 1;
+    const float lineSkip = float(h) / float(breaks + 1);
+    const float k = std::fabs(c.textScale - 1.0f) < 0.03f ? 1.0f : c.textScale;  // as drawn
+    const float spare = float(c.rasterW) + (c.outline ? float(std::max(1, int(std::lround(c.rasterW * 0.08f))) + 1) : 0.0f);
+    const float sw = (float(w) + 2 * spare) * k, sh = (lineSkip * float(words) + 2 * spare) * k;
+    return outside(c.rect.x - sw, c.rect.y - sh, c.rect.x + c.rect.w + sw, c.rect.y + c.rect.h + sh);
 }
 
 void Renderer::findDamage(const std::vector<Command>& before, int pw, int ph, std::vector<SDL_Rect>& out) const {
@@ -1390,6 +1416,9 @@ void Renderer::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
     std::set<std::string> seen;
     for (const Command& cmd : commands_) {
         if (cmd.kind != Command::Kind::Sprite) continue;
+        // What lies outside (a panel waiting above the screen) is made when it comes.
+        const SDL_Rect extent = extentOf(renderer, c, cmd, c.pw, c.ph);
+        if (extent.w <= 0 || extent.h <= 0) continue;
         std::string key = sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH);
         if (c.sprites.find(key, pass_) || sharpening_.count(key) || !seen.insert(key).second) continue;
         svg_.aspect(*cmd.str);  // reads the file here, so that the threads only read
@@ -1432,7 +1461,7 @@ void Renderer::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
     for (std::size_t t = threads > 1 ? 0 : 1; t < threads; ++t) pool.emplace_back(work);
     // Meanwhile this thread makes the texts' pictures (the fonts are used by one thread only).
     for (const Command& cmd : commands_) {
-        if (cmd.kind != Command::Kind::Text) continue;
+        if (cmd.kind != Command::Kind::Text || textSurelyOutside(cmd, c.pw, c.ph)) continue;
         textTexture(renderer, c, cmd, 0);
         if (cmd.outline) textTexture(renderer, c, cmd, std::max(1, int(std::lround(cmd.rasterW * 0.08f))));
     }

@@ -937,3 +937,45 @@ TEST_F(RendererTest, PicturesKeptFromAnEarlierRunDrawAsTheyDidThen) {
     EXPECT_PRED3(nearWithin, second->at(px(-300, -500)), (Rgb{132, 46, 61}), 3);
     EXPECT_PRED3(nearWithin, second->at(px(0, 0)), (Rgb{0, 0, 255}), 3);
 }
+
+// A text or picture far outside the screen (a panel waiting above it) is not made until it comes in;
+// one whose box is outside but whose lines reach in is drawn. Either way the picture is what a
+// whole drawing makes.
+TEST_F(RendererTest, WhatLiesFarOutsideTheScreenIsMadeOnlyWhenItComesIn) {
+    image("blue", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
+    label("Score 10", 0, 0);
+    Label* far = label("Level 1", 0, 1500);
+    Image* farPicture = image("red", 200, 1500);  // pictures too
+    Label* reaching = label("A\nB\nC\nD", 0, 655);  // a box 10 high, 15 past the edge; 4 lines centred on it
+    reaching->size = {600, 10};
+    KeptTarget kept;
+    std::vector<SDL_Rect> damage;
+    auto bright = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 360; ++x) {
+                const Uint32 v = static_cast<Uint32*>(kept.surface->pixels)[y * kept.surface->pitch / 4 + x];
+                if ((v >> 16 & 255) > 160 && (v >> 8 & 255) > 160) ++n;
+            }
+        return n;
+    };
+
+    renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
+    renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+    EXPECT_EQ(renderer_->stats().textsRendered, 2);  // the score and the lines reaching in
+    expectSameAsAWholeDrawing(engine_, dir_, kept);
+    EXPECT_GT(bright(0, 40) + bright(600, 640), 20);  // the lines that reach in show
+
+    far->object()->setLocalPosition({0, -300, 0});
+    farPicture->object()->setLocalPosition({200, -400, 0});
+    renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
+    renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+    EXPECT_EQ(renderer_->stats().textsRendered, 1);
+    ASSERT_FALSE(damage.empty());
+    expectSameAsAWholeDrawing(engine_, dir_, kept);
+    const Vec2 at = Renderer::worldToScreen({0, -3.0f}, 360, 640);
+    EXPECT_GT(bright(int(at.y) - 15, int(at.y) + 15), 20);
+    const Vec2 red = Renderer::worldToScreen({2.0f, -4.0f}, 360, 640);
+    EXPECT_EQ(static_cast<Uint32*>(kept.surface->pixels)[int(red.y) * kept.surface->pitch / 4 + int(red.x)] & 0xFFFFFFu, 0xFF0000u);
+    renderer_->releaseTextures(kept.renderer);
+}
