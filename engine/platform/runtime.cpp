@@ -288,12 +288,10 @@ void Runtime::prepareWindow() {
     windowPrepared_ = true;
     engine_->loadSceneNow(startScene());
     startMark("scene loaded");
-    // Made now, while the display's connection may still be opening on another thread: the
-    // renderer reads its fonts and loads SDL_ttf, and SDL_image is loaded for the kept
-    // pictures' names (they carry its version).
-    renderer();
+    // Loaded now, while the display's connection may still be opening on another thread: the
+    // kept pictures' names carry SDL_image's version.
     img::version();
-    startMark("renderer made");
+    startMark("SDL_image loaded");
 }
 
 int Runtime::runWindow(std::function<int()> beforeFrame) {
