@@ -900,8 +900,9 @@ bool Renderer::textSurelyOutside(const Command& c, int pw, int ph) {
         return x1 <= float(clip.x) || x0 >= float(clip.x + clip.w) || y1 <= float(clip.y) || y0 >= float(clip.y + clip.h);
     };
     if (!outside(c.rect.x, c.rect.y, c.rect.x + c.rect.w, c.rect.y + c.rect.h)) return false;
-    // How far the picture can spill over the box: as wide as the widest line unwrapped, as tall
-    // as every word on a line of its own, with the outline and an em to spare (measures are kept).
+    // How far the picture can spill over the box (on either side, whatever its alignment): as
+    // wide as the widest line unwrapped, as tall as every word on a line of its own, with the
+    // outline and an em to spare (the measures are kept).
     int w = 0, h = 0;
     if (!fonts_.measure(*c.str, c.bold, c.rasterW, &w, &h)) return false;
     const auto breaks = std::count(c.str->begin(), c.str->end(), '\n');
@@ -909,7 +910,8 @@ bool Renderer::textSurelyOutside(const Command& c, int pw, int ph) {
     const float lineSkip = float(h) / float(breaks + 1);
     const float k = std::fabs(c.textScale - 1.0f) < 0.03f ? 1.0f : c.textScale;  // as drawn
     const float spare = float(c.rasterW) + (c.outline ? float(std::max(1, int(std::lround(c.rasterW * 0.08f))) + 1) : 0.0f);
-    const float sw = (float(w) + 2 * spare) * k, sh = (lineSkip * float(words) + 2 * spare) * k;
+    const float sw = std::max(0.0f, (float(w) + 2 * spare) * k - c.rect.w);
+    const float sh = std::max(0.0f, (lineSkip * float(words) + 2 * spare) * k - c.rect.h);
     return outside(c.rect.x - sw, c.rect.y - sh, c.rect.x + c.rect.w + sw, c.rect.y + c.rect.h + sh);
 }
 
