@@ -17,8 +17,9 @@ namespace {
 
 constexpr int kW = 864, kH = 1536;
 
+// In the layout of an X11 window's surface (RGB888), as the window loop draws.
 struct Target {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     ~Target() {
         SDL_DestroyRenderer(renderer);
@@ -35,6 +36,7 @@ struct Loop {
     double drawMs = 0;  // spent drawing
     explicit Loop(engine::Runtime& r) : rt(r) {
         rt.renderer().setRasterBudget(12);  // as the window loop sets it
+        rt.renderer().setTargetFormat(target.renderer, target.surface->format->format);
         frame();
     }
     ~Loop() { rt.renderer().releaseTextures(target.renderer); }

@@ -281,6 +281,10 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     }
     SDL_Window* window = wr.window;
     SDL_Renderer* r = wr.renderer;
+    auto tellTargetFormat = [&] {
+        if (SDL_Surface* s = wr.software ? SDL_GetWindowSurface(window) : nullptr) renderer.setTargetFormat(r, s->format->format);
+    };
+    tellTargetFormat();
     std::jthread prefault = wr.software ? prefaultSurface(window) : std::jthread();
     engine.log("renderer " + wr.name + (wr.fallback.empty() ? "" : " (no GL: " + wr.fallback + ")"));
     WindowStats localStats;
@@ -417,6 +421,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                 code = 1;
                 return finish();
             }
+            tellTargetFormat();
             force = true;
         }
         surfaceLost = false;

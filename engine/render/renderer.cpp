@@ -15,6 +15,7 @@
 #include "engine/platform/rewarded_video.h"
 #include "engine/platform/start_trace.h"
 #include "engine/render/image_library.h"
+#include "engine/render/opaque_core.h"
 #include "engine/render/particle_simulator.h"
 
 namespace engine {
@@ -517,7 +518,7 @@ std::uint64_t Renderer::hashBuilt(int pw, int ph) {
 
 // Pictures are kept as ARGB8888, the layout of window surfaces and of SDL's fast blending blit
 // (nanosvg gives ABGR, which SDL's software renderer blends pixel by pixel through the slow path).
-SDL_Texture* Renderer::textureOf(SDL_Renderer* r, SDL_Surface* s) {
+SDL_Texture* Renderer::textureOf(SDL_Renderer* r, const RendererCache& c, SDL_Surface* s, TextureCache::Core* core) {
     SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb) return SDL_CreateTextureFromSurface(r, s);
     // An opaque picture (a background) is copied rather than blended: several times faster in
@@ -557,6 +558,16 @@ SDL_Texture* Renderer::textureOf(SDL_Renderer* r, SDL_Surface* s) {
             SDL_FreeSurface(tiny);
         }
     }
+    if (!t && opaque && c.opaqueFormat != SDL_PIXELFORMAT_ARGB8888) {
+        // In the target's own layout (the bytes are the same: the alpha byte is not read). A
+        // streaming texture: SDL would run-length encode a static one without alpha.
+        t = SDL_CreateTexture(r, c.opaqueFormat, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h);
+        if (t && SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch) != 0) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (!t && !opaque && core && c.software) *core = findOpaqueCore(argb);
     if (!t) t = SDL_CreateTextureFromSurface(r, argb);
     if (argb != s) SDL_FreeSurface(argb);
     if (t && opaque)
@@ -576,6 +587,18 @@ Renderer::RendererCache& Renderer::cacheFor(SDL_Renderer* r) {
 
 void Renderer::releaseTextures(SDL_Renderer* r) { caches_.erase(r); }
 
+void Renderer::setTargetFormat(SDL_Renderer* r, Uint32 format) {
+    RendererCache& c = cacheFor(r);
+    // Only the two layouts whose bytes are those of ARGB8888 (the pictures are made in it).
+    const Uint32 want = format == SDL_PIXELFORMAT_RGB888 ? format : Uint32(SDL_PIXELFORMAT_ARGB8888);
+    if (want == c.opaqueFormat) return;
+    c.opaqueFormat = want;
+    c.sprites.clear();
+    c.regions.clear();
+    c.regionsSeen.clear();
+    c.drawnValid = false;
+}
+
 void Renderer::setPictureCache(const std::string& dir) {
     pictures_ = dir.empty() ? nullptr : std::make_shared<PictureCache>(dir);
 }
@@ -593,7 +616,11 @@ bool Renderer::sharpReady() {
 SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const std::string& sprite, int w, int h,
                                      bool moving) {
     std::string key = sizeKey(sprite, w, h);
-    if (const auto* e = c.sprites.find(key, pass_)) return e->texture;
+    spriteCore_ = {};
+    if (const auto* e = c.sprites.find(key, pass_)) {
+        spriteCore_ = e->core;
+        return e->texture;
+    }
     if (auto p = sharpening_.find(key); p != sharpening_.end()) {
         if (p->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             // Not sharp yet: its draft stands in, and the picture is drawn again once it is.
@@ -619,6 +646,7 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
         if (e && e->texture && (near || overBudget)) {
             incomplete_ = true;
             standIn_ = true;
+            spriteCore_ = e->core;
             return e->texture;
         }
     }
@@ -639,6 +667,7 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
     }
     last = key;
     SDL_Texture* t = nullptr;
+    TextureCache::Core core;
     if (s && (std::abs(s->w - w) > 1 || std::abs(s->h - h) > 1) && !PictureCache::isOneColourStandIn(s)) {
         // The drawing covers more than its box one way (a picture stretched to its box): stretched
         // once here, as a draw would stretch it, so that every draw is a copy of its own size.
@@ -652,7 +681,7 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
         }
     }
     if (s) {
-        t = textureOf(r, s);
+        t = textureOf(r, c, s, &core);
         SDL_FreeSurface(s);
     } else {
         missing_.insert(sprite);
@@ -665,7 +694,8 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
     // A missing picture is remembered too (as no texture), so it is not looked for every frame.
     int tw = 0, th = 0;
     if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-    return c.sprites.insert(key, t, tw, th, pass_)->texture;
+    spriteCore_ = core;
+    return c.sprites.insert(key, t, tw, th, pass_, core)->texture;
 }
 
 std::string Renderer::textKey(const Command& cmd, int outline) {
@@ -693,7 +723,7 @@ const TextureCache::Entry* Renderer::textTexture(SDL_Renderer* r, RendererCache&
         th = s->h;
         SDL_FreeSurface(s);
     } else if (s) {
-        t = textureOf(r, s);
+        t = textureOf(r, c, s);
         tw = s->w;
         th = s->h;
         SDL_FreeSurface(s);
@@ -1117,8 +1147,10 @@ void Renderer::fillRect(SDL_Renderer* r, RendererCache& cache, const SDL_FRect& 
 namespace {
 // Where a picture made at tw x th for c (upright, unmirrored) is copied pixel for pixel; false when
 // it is drawn scaled.
+// A picture is made at its box's size rounded, within a pixel either way (its drawing keeps its
+// own proportions): within 1.5 pixels of the box it is its own size, copied on whole pixels.
 bool wholePixelPlace(const SDL_FRect& rect, int tw, int th, SDL_Rect* dst) {
-    if (std::fabs(float(tw) - rect.w) > 1.01f || std::fabs(float(th) - rect.h) > 1.01f) return false;
+    if (std::fabs(float(tw) - rect.w) > 1.51f || std::fabs(float(th) - rect.h) > 1.51f) return false;
     *dst = {int(std::lround(rect.x + (rect.w - float(tw)) * 0.5f)), int(std::lround(rect.y + (rect.h - float(th)) * 0.5f)), tw, th};
     return true;
 }
@@ -1158,7 +1190,10 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             standIn_ = false;
             SDL_Texture* t = spriteTexture(r, cache, *c.str, c.rasterW, c.rasterH, moving);
             c.standIn = standIn_;
+            const TextureCache::Core core = spriteCore_;
             if (!t) break;
+            // Neither coloured nor faded: its opaque core may be copied rather than blended.
+            const bool plain = core.w > 0 && (channel(c.color.r) & channel(c.color.g) & channel(c.color.b) & channel(c.color.a)) == 255;
             void* kind = SDL_GetTextureUserData(t);
             Uint32 solid = 0;
             if (c.angle == 0 && solidColour(kind, &solid)) {
@@ -1212,7 +1247,10 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
                 if (wholePixelPlace(c.rect, tw, th, &dst)) {
                     // Made at the size it is drawn at (within rounding): copied pixel for pixel,
                     // on whole pixels, which SDL's software renderer does far faster than scaling.
-                    SDL_RenderCopy(r, t, nullptr, &dst);
+                    if (plain)
+                        copyWithOpaqueCore(r, t, tw, th, core, dst);
+                    else
+                        SDL_RenderCopy(r, t, nullptr, &dst);
                 } else {
                     SDL_RenderCopyF(r, t, nullptr, &c.rect);
                 }
@@ -1307,6 +1345,7 @@ bool Renderer::drawTurned(SDL_Renderer* r, RendererCache& cache, SDL_Texture* t,
         SDL_Texture* target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
         SDL_Surface* turned = target ? SDL_CreateRGBSurfaceWithFormat(0, bw, bh, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
         SDL_Texture* made = nullptr;
+        TextureCache::Core core;
         if (turned && SDL_SetRenderTarget(r, target) == 0) {
             SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
@@ -1328,6 +1367,7 @@ bool Renderer::drawTurned(SDL_Renderer* r, RendererCache& cache, SDL_Texture* t,
                         row[x] = al << 24 | un((p >> 16) & 255) << 16 | un((p >> 8) & 255) << 8 | un(p & 255);
                     }
                 }
+                core = findOpaqueCore(turned);
                 made = SDL_CreateTextureFromSurface(r, turned);
             }
         }
@@ -1335,12 +1375,15 @@ bool Renderer::drawTurned(SDL_Renderer* r, RendererCache& cache, SDL_Texture* t,
         if (target) SDL_DestroyTexture(target);
         if (!made) return false;
         SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-        e = cache.turned.insert(key, made, bw, bh, pass_);
+        e = cache.turned.insert(key, made, bw, bh, pass_, core);
     }
     SDL_SetTextureColorMod(e->texture, channel(c.color.r), channel(c.color.g), channel(c.color.b));
     SDL_SetTextureAlphaMod(e->texture, channel(c.color.a));
     const SDL_Rect dst{bx, by, bw, bh};
-    SDL_RenderCopy(r, e->texture, nullptr, &dst);
+    if ((channel(c.color.r) & channel(c.color.g) & channel(c.color.b) & channel(c.color.a)) == 255)
+        copyWithOpaqueCore(r, e->texture, bw, bh, e->core, dst);
+    else
+        SDL_RenderCopy(r, e->texture, nullptr, &dst);
     return true;
 }
 
@@ -1388,14 +1431,21 @@ void Renderer::keepRegion(SDL_Renderer* r, RendererCache& cache, const SDL_Rect&
     const std::size_t bytes = std::size_t(region.w) * std::size_t(region.h) * 4;
     if (cache.regions.bytes() + bytes > kKeptRegionBytes && pass_ > 600) cache.regions.evictUnusedSince(pass_ - 600);
     if (cache.regions.bytes() + bytes > kKeptRegionBytes) return;
-    SDL_Surface* kept = SDL_CreateRGBSurfaceWithFormat(0, region.w, region.h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!kept) return;
-    SDL_Texture* t = nullptr;
-    if (SDL_RenderReadPixels(r, &region, SDL_PIXELFORMAT_ARGB8888, kept->pixels, kept->pitch) == 0) {
-        t = SDL_CreateTextureFromSurface(r, kept);
-        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    // Read and kept in the target's layout: copied back, a plain copy of rows.
+    SDL_Texture* t = SDL_CreateTexture(r, cache.opaqueFormat, SDL_TEXTUREACCESS_STREAMING, region.w, region.h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        if (t) SDL_DestroyTexture(t);
+        return;
     }
-    SDL_FreeSurface(kept);
+    const bool read = SDL_RenderReadPixels(r, &region, cache.opaqueFormat, pixels, pitch) == 0;
+    SDL_UnlockTexture(t);
+    if (!read) {
+        SDL_DestroyTexture(t);
+        return;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     if (t) cache.regions.insert(std::to_string(key), t, region.w, region.h, pass_);
 }
 

@@ -80,6 +80,10 @@ public:
     void forgetPicture(SDL_Renderer* r);
     // Destroys the textures made for r; call before destroying r.
     void releaseTextures(SDL_Renderer* r);
+    // The pixel layout of what a software renderer r draws into (a window's surface: RGB888 on
+    // most desktops). Opaque pictures and kept regions are made in it, so that drawing them is a
+    // plain copy of rows rather than a conversion pixel by pixel. ARGB8888 until told.
+    void setTargetFormat(SDL_Renderer* r, Uint32 format);
 
     bool spriteExists(const std::string& sprite) const { return svg_.exists(sprite); }
 
@@ -162,6 +166,7 @@ private:
         TextureCache texts{8u << 20};
         TextureCache tinted{4u << 20};  // texts with their colour and alpha multiplied in (software)
         bool software = false;          // SDL's software renderer
+        Uint32 opaqueFormat = SDL_PIXELFORMAT_ARGB8888;  // of opaque pictures and kept regions
         int pw = 0, ph = 0;
         bool evictPending = false;  // the size changed: drop old sizes once the picture is sharp
         std::map<std::string, std::string> lastKey;  // sprite -> its latest cached size
@@ -227,11 +232,15 @@ private:
     void addText(std::vector<Command>& out, const std::string* text, Vec2 world, Vec2 boxWorld, float fontWorld, bool fit,
                  Color color, int align, bool bold, bool outline, float angle, int pw, int ph, bool clipped);
     RendererCache& cacheFor(SDL_Renderer* r);
-    static SDL_Texture* textureOf(SDL_Renderer* r, SDL_Surface* s);
+    // The texture of picture s; where s is see-through only at its edges (a button, a panel) its
+    // opaque core, if asked for (software renderers: copied there rather than blended).
+    static SDL_Texture* textureOf(SDL_Renderer* r, const RendererCache& c, SDL_Surface* s,
+                                  TextureCache::Core* core = nullptr);
     // With `moving`, a picture of the sprite at a size near w x h stands in for one not made yet.
     SDL_Texture* spriteTexture(SDL_Renderer* r, RendererCache& c, const std::string& sprite, int w, int h,
                                bool moving = false);
     bool standIn_ = false;  // the last spriteTexture gave a stand-in
+    TextureCache::Core spriteCore_;  // the opaque core of the last spriteTexture's picture
     const TextureCache::Entry* textTexture(SDL_Renderer* r, RendererCache& c, const Command& cmd, int outline);
     static std::string textKey(const Command& cmd, int outline);
     // The text picture with the colour and alpha multiplied in, or nullptr to draw it with them as mods.

@@ -17,10 +17,10 @@ const TextureCache::Entry* TextureCache::find(const std::string& key, std::uint6
 }
 
 const TextureCache::Entry* TextureCache::insert(const std::string& key, SDL_Texture* texture, int width, int height,
-                                                std::uint64_t use) {
+                                                std::uint64_t use, Core core) {
     auto old = entries_.find(key);
     if (old != entries_.end()) erase(old);
-    Entry e{texture, width, height, use};
+    Entry e{texture, width, height, use, core};
     bytes_ += entryBytes(e);
     return &entries_.emplace(key, e).first->second;
 }

@@ -9,12 +9,19 @@ struct SDL_Texture;
 
 namespace engine {
 
+// A rectangle of a picture where every pixel is opaque (none: w = 0).
+struct TextureCore {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 class TextureCache {
 public:
+    using Core = TextureCore;
     struct Entry {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         std::uint64_t lastUse = 0;  // the draw pass that last used it
+        Core core;
     };
 
     explicit TextureCache(std::size_t byteCap) : byteCap_(byteCap) {}
@@ -25,7 +32,7 @@ public:
     // The entry for key (marked as used in pass `use`), or nullptr.
     const Entry* find(const std::string& key, std::uint64_t use);
     // Takes ownership of texture.
-    const Entry* insert(const std::string& key, SDL_Texture* texture, int width, int height, std::uint64_t use);
+    const Entry* insert(const std::string& key, SDL_Texture* texture, int width, int height, std::uint64_t use, Core core = {});
     // Drops every entry not used in pass `use` or later (after the window changed size).
     void evictUnusedSince(std::uint64_t use);
     // Drops the least recently used entries until the cache fits its cap; entries used in

@@ -653,8 +653,10 @@ TEST_F(RendererTest, AMaskClipsWhatLiesBelowItToItsRectangle) {
 
 // A 360 x 640 software target that keeps what was drawn into it, like a window's surface.
 struct KeptTarget {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 360, 640, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    explicit KeptTarget(Uint32 format = SDL_PIXELFORMAT_ARGB8888)
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, 360, 640, 32, format)), renderer(SDL_CreateSoftwareRenderer(surface)) {}
+    SDL_Surface* surface;
+    SDL_Renderer* renderer;
     ~KeptTarget() {
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
@@ -799,6 +801,49 @@ TEST_F(RendererTest, APictureTurnedAgainAndAgainIsTurnedOnceAndLooksTheSame) {
         }
     EXPECT_EQ(off, 0) << changed << " pixels differ slightly";
     renderer_->releaseTextures(kept.renderer);
+}
+
+// Drawn into a target in the layout of a window's surface (RGB888), where opaque pictures and kept
+// regions are made in that layout and the cores of see-through pictures are copied, the picture is
+// the one drawn into an ARGB8888 target, draw after draw.
+TEST_F(RendererTest, InTheWindowsOwnLayoutThePictureIsTheSameDrawAfterDraw) {
+    svg("soft", R"(<rect x="10" y="10" width="80" height="80" rx="20" fill="#2040ff" fill-opacity="0.8"/>)");
+    svg("button", R"(<rect x="4" y="4" width="92" height="92" rx="18" fill="#30c040"/>)");
+    svg("backdrop", R"(<rect x="0" y="0" width="100" height="100" fill="#203050"/>)"
+                    R"(<circle cx="50" cy="40" r="30" fill="#f0c020"/>)");
+    image("backdrop", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
+    Image* button = image("button", 0, -200, 260);
+    label("Level 7", 0, -200)->object()->setParent(button->object());
+    image("soft", -150, 250, 150)->object()->setLocalRotation(Quat::fromZDegrees(6));
+    Image* fading = image("halves", 150, 250, 120);
+    KeptTarget window(SDL_PIXELFORMAT_RGB888), argb;
+    renderer_->setTargetFormat(window.renderer, window.surface->format->format);
+    std::vector<SDL_Rect> damage;
+    const float pulse[] = {1.0f, 1.02f, 1.04f, 1.06f, 1.04f, 1.02f};
+    int copied = 0;
+    for (int cycle = 0; cycle < 3; ++cycle)
+        for (float k : pulse) {
+            SCOPED_TRACE(testing::Message() << "cycle " << cycle << " scale " << k);
+            button->object()->setLocalScale({k, 2.0f - k, 1});
+            fading->color.a = 1.0f - 0.1f * k * float(cycle);
+            renderer_->advance(engine_, 1.0f / 60);
+            renderer_->drawFrame(engine_, window.renderer, 360, 640, &damage);
+            copied += renderer_->stats().regionsCopied;
+            SDL_RenderFlush(window.renderer);
+            drawWhole(dir_, engine_, argb);
+            int off = 0;
+            for (int y = 0; y < 640; ++y)
+                for (int x = 0; x < 360; ++x) {
+                    const Uint32 a = static_cast<Uint32*>(window.surface->pixels)[y * window.surface->pitch / 4 + x];
+                    const Uint32 b = static_cast<Uint32*>(argb.surface->pixels)[y * argb.surface->pitch / 4 + x];
+                    // (SDL blends a faded opaque picture of either layout by its own rounding.)
+                    for (int sh : {0, 8, 16})
+                        if (std::abs(int((a >> sh) & 255) - int((b >> sh) & 255)) > 1) ++off;
+                }
+            ASSERT_EQ(off, 0);
+        }
+    EXPECT_GT(copied, 0);  // the pulse came back through kept regions
+    renderer_->releaseTextures(window.renderer);
 }
 
 TEST_F(RendererTest, APictureBlownUpFarPastTheScreenIsDrawnAsThePartThatShows) {
