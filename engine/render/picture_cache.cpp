@@ -83,6 +83,12 @@ SDL_Surface* PictureCache::load(const std::string& key) const {
     return s;
 }
 
+bool PictureCache::has(const std::string& key) const {
+    if (dir_.empty()) return false;
+    std::error_code ec;
+    return fs::exists(fileOf(key, true), ec) || fs::exists(fileOf(key, false), ec);
+}
+
 void PictureCache::store(const std::string& key, SDL_Surface* picture) {
     if (dir_.empty() || !picture || picture->format->BytesPerPixel != 4) return;
     SDL_Surface* argb = picture->format->format == SDL_PIXELFORMAT_ARGB8888

@@ -24,6 +24,8 @@ public:
     // of it: whatever its size it is drawn as a filled rectangle, and a screenful of it would
     // only be read to be looked at.
     SDL_Surface* load(const std::string& key) const;
+    // Whether a picture is kept under key (its file is there; it may still prove damaged).
+    bool has(const std::string& key) const;
     // Keeps the picture (any 32-bit layout) under key; failures only mean it is not kept.
     void store(const std::string& key, SDL_Surface* picture);
 

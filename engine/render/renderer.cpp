@@ -1468,14 +1468,17 @@ void Renderer::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
     std::set<std::string> seen;
     for (const Command& cmd : commands_) {
         if (cmd.kind != Command::Kind::Sprite) continue;
-        // What lies outside (a panel waiting above the screen) is made when it comes.
-        const SDL_Rect extent = extentOf(renderer, c, cmd, c.pw, c.ph);
-        if (extent.w <= 0 || extent.h <= 0) continue;
         std::string key = sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH);
-        if (c.sprites.find(key, pass_) || sharpening_.count(key) || !seen.insert(key).second) continue;
+        if (c.sprites.find(key, pass_) || sharpening_.count(key) || seen.count(key)) continue;
         svg_.aspect(*cmd.str);  // reads the file here, so that the threads only read
+        std::string kept = pictures_ ? PictureCache::key(svg_.contentHash(*cmd.str), cmd.rasterW, cmd.rasterH) : "";
+        // What lies outside (a panel waiting above the screen) is read when it comes in, if it was
+        // kept from an earlier run; else it is made now as the rest (drafts and all), not then.
+        const SDL_Rect extent = extentOf(renderer, c, cmd, c.pw, c.ph);
+        if ((extent.w <= 0 || extent.h <= 0) && pictures_ && pictures_->has(kept)) continue;
+        seen.insert(key);
         Job j{cmd.str, cmd.rasterW, cmd.rasterH, std::move(key)};
-        if (pictures_) j.kept = PictureCache::key(svg_.contentHash(*cmd.str), cmd.rasterW, cmd.rasterH);
+        j.kept = std::move(kept);
         if (drafts && double(cmd.rasterW) * cmd.rasterH > kDraftAbovePixels) {
             j.dw = std::max(1, cmd.rasterW / 3);
             j.dh = std::max(1, cmd.rasterH / 3);

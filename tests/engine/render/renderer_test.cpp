@@ -983,16 +983,25 @@ TEST_F(RendererTest, PicturesKeptFromAnEarlierRunDrawAsTheyDidThen) {
     EXPECT_PRED3(nearWithin, second->at(px(0, 0)), (Rgb{0, 0, 255}), 3);
 }
 
-// A text or picture far outside the screen (a panel waiting above it) is not made until it comes in;
-// one whose box is outside but whose lines reach in is drawn. Either way the picture is what a
-// whole drawing makes.
+// A text far outside the screen (a panel waiting above it) is not made until it comes in; one whose
+// box is outside but whose lines reach in is drawn; a picture outside, kept from an earlier run, shows
+// when it comes in. Every picture is what a whole drawing makes.
 TEST_F(RendererTest, WhatLiesFarOutsideTheScreenIsMadeOnlyWhenItComesIn) {
     image("blue", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
     label("Score 10", 0, 0);
-    Label* far = label("Level 1", 0, 1500);
-    Image* farPicture = image("red", 200, 1500);  // pictures too
+    Label* far = label("Level 1", 0, 850);  // listed (its box reaches near), but surely outside
+    Image* farPicture = image("red", 200, 700);  // a picture kept from an earlier run, too
     Label* reaching = label("A\nB\nC\nD", 0, 655);  // a box 10 high, 15 past the edge; 4 lines centred on it
     reaching->size = {600, 10};
+    const std::string pictures = (dir_ / "kept").string();
+    {
+        Renderer earlier(dir_.string());
+        earlier.setPictureCache(pictures);
+        KeptTarget t;
+        earlier.drawFrame(engine_, t.renderer, 360, 640, nullptr);
+        earlier.releaseTextures(t.renderer);
+    }
+    renderer_->setPictureCache(pictures);
     KeptTarget kept;
     std::vector<SDL_Rect> damage;
     auto bright = [&](int y0, int y1) {
@@ -1008,6 +1017,7 @@ TEST_F(RendererTest, WhatLiesFarOutsideTheScreenIsMadeOnlyWhenItComesIn) {
     renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
     renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
     EXPECT_EQ(renderer_->stats().textsRendered, 2);  // the score and the lines reaching in
+    EXPECT_EQ(renderer_->stats().rasterised, 1);     // textures made: the background's
     expectSameAsAWholeDrawing(engine_, dir_, kept);
     EXPECT_GT(bright(0, 40) + bright(600, 640), 20);  // the lines that reach in show
 
@@ -1016,6 +1026,7 @@ TEST_F(RendererTest, WhatLiesFarOutsideTheScreenIsMadeOnlyWhenItComesIn) {
     renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
     renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
     EXPECT_EQ(renderer_->stats().textsRendered, 1);
+    EXPECT_EQ(renderer_->stats().rasterised, 1);  // the red one's
     ASSERT_FALSE(damage.empty());
     expectSameAsAWholeDrawing(engine_, dir_, kept);
     const Vec2 at = Renderer::worldToScreen({0, -3.0f}, 360, 640);
