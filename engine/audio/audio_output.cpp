@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#include "engine/platform/library_by_name.h"
 
 namespace engine {
 
@@ -34,14 +35,8 @@ const Library* load() {
     static const Library* loaded = []() -> const Library* {
         static Library l;
 #if defined(QV_MIXER_LIBRARY)
-        void* so = SDL_LoadObject(QV_MIXER_LIBRARY);
-        if (!so) return nullptr;
-        bool ok = true;
-        auto get = [&](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(so, name));
-            ok = ok && fn != nullptr;
-        };
-#define QV_MIX(name) get(l.name, "Mix_" #name)
+        LibraryByName so(QV_MIXER_LIBRARY);
+#define QV_MIX(name) so.get(l.name, "Mix_" #name)
 #else
 #define QV_MIX(name) l.name = &Mix_##name
 #endif
@@ -58,7 +53,7 @@ const Library* load() {
         QV_MIX(Resume);
 #undef QV_MIX
 #if defined(QV_MIXER_LIBRARY)
-        if (!ok) return nullptr;  // the library stays loaded: what it holds may be in use
+        if (!so.ok()) return nullptr;
 #endif
         return &l;
     }();

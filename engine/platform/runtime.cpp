@@ -18,6 +18,7 @@
 #include "engine/platform/start_trace.h"
 #include "engine/platform/store.h"
 #include "engine/platform/window_loop.h"
+#include "engine/render/image_library.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -287,6 +288,10 @@ void Runtime::prepareWindow() {
     windowPrepared_ = true;
     engine_->loadSceneNow(startScene());
     startMark("scene loaded");
+    // Loaded now, while the display's connection may still be opening on another thread: the
+    // kept pictures' names carry SDL_image's version.
+    img::version();
+    startMark("SDL_image loaded");
 }
 
 int Runtime::runWindow(std::function<int()> beforeFrame) {

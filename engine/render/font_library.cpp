@@ -3,9 +3,10 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "engine/platform/library_by_name.h"
+
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -14,12 +15,16 @@ namespace {
 constexpr std::size_t kMaxOpenFaces = 48;
 constexpr int kMaxPixelSize = 1024;
 
+// In one read of its size (through a string stream a face of 700 KB took some 3 ms).
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return {};
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    return buf.str();
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return {};
+    std::string bytes(std::size_t(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return {};
+    return bytes;
 }
 
 std::string readFace(const std::string& dir, const char* file) {
@@ -29,11 +34,67 @@ std::string readFace(const std::string& dir, const char* file) {
     return bytes;
 }
 
+// SDL_ttf, loaded by name on Linux desktops when the first font library is made (in a window run
+// that is on the main thread while the display's connection opens, off the way to the first
+// picture; linked, its libraries cost every start some milliseconds at exec). Elsewhere linked.
+namespace ttf {
+struct Library {
+    decltype(&TTF_WasInit) WasInit = nullptr;
+    decltype(&TTF_Init) Init = nullptr;
+    decltype(&TTF_Quit) Quit = nullptr;
+    decltype(&TTF_OpenFontRW) OpenFontRW = nullptr;
+    decltype(&TTF_CloseFont) CloseFont = nullptr;
+    decltype(&TTF_SetFontOutline) SetFontOutline = nullptr;
+    decltype(&TTF_SetFontHinting) SetFontHinting = nullptr;
+    decltype(&TTF_SetFontWrappedAlign) SetFontWrappedAlign = nullptr;
+    decltype(&TTF_SizeUTF8) SizeUTF8 = nullptr;
+    decltype(&TTF_FontLineSkip) FontLineSkip = nullptr;
+    decltype(&TTF_RenderUTF8_Blended_Wrapped) RenderUTF8_Blended_Wrapped = nullptr;
+};
+
+// The library, or nullptr when it cannot be loaded (SDL_GetError() says why).
+const Library* load() {
+    static const Library* loaded = []() -> const Library* {
+        static Library l;
+#if defined(QV_TTF_LIBRARY)
+        LibraryByName so(QV_TTF_LIBRARY);
+#define QV_TTF(name) so.get(l.name, "TTF_" #name)
+#else
+#define QV_TTF(name) l.name = &TTF_##name
+#endif
+        QV_TTF(WasInit);
+        QV_TTF(Init);
+        QV_TTF(Quit);
+        QV_TTF(OpenFontRW);
+        QV_TTF(CloseFont);
+        QV_TTF(SetFontOutline);
+        QV_TTF(SetFontHinting);
+        QV_TTF(SetFontWrappedAlign);
+        QV_TTF(SizeUTF8);
+        QV_TTF(FontLineSkip);
+        QV_TTF(RenderUTF8_Blended_Wrapped);
+#undef QV_TTF
+#if defined(QV_TTF_LIBRARY)
+        if (!so.ok()) return nullptr;
+#endif
+        return &l;
+    }();
+    return loaded;
+}
+
+// Only once a font library was made with it.
+const Library& lib() { return *load(); }
+}  // namespace ttf
+
 }  // namespace
 
 FontLibrary::FontLibrary(std::string fontDir) {
-    if (!TTF_WasInit()) {
-        if (TTF_Init() != 0) {
+    if (!ttf::load()) {
+        error_ = std::string("cannot load SDL_ttf: ") + SDL_GetError();
+        return;
+    }
+    if (!ttf::lib().WasInit()) {
+        if (ttf::lib().Init() != 0) {
             error_ = std::string("cannot start SDL_ttf: ") + TTF_GetError();
             return;
         }
@@ -45,9 +106,9 @@ FontLibrary::FontLibrary(std::string fontDir) {
 }
 
 FontLibrary::~FontLibrary() {
-    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [k, f] : fonts_) ttf::lib().CloseFont(f);
     fonts_.clear();
-    if (ttfStarted_) TTF_Quit();
+    if (ttfStarted_) ttf::lib().Quit();
 }
 
 TTF_Font* FontLibrary::font(bool bold, int pixelSize, int outline) {
@@ -61,15 +122,15 @@ TTF_Font* FontLibrary::font(bool bold, int pixelSize, int outline) {
     const std::string& bytes = bold ? bold_ : regular_;
     if (bytes.empty()) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    TTF_Font* f = rw ? ttf::lib().OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!f) return nullptr;
-    if (outline > 0) TTF_SetFontOutline(f, outline);
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    if (outline > 0) ttf::lib().SetFontOutline(f, outline);
+    ttf::lib().SetFontHinting(f, TTF_HINTING_LIGHT);
     fonts_.emplace(key, f);
     recent_.push_front(key);
     while (recent_.size() > kMaxOpenFaces) {
         auto old = fonts_.find(recent_.back());
-        TTF_CloseFont(old->second);
+        ttf::lib().CloseFont(old->second);
         fonts_.erase(old);
         recent_.pop_back();
     }
@@ -91,14 +152,14 @@ bool FontLibrary::measure(const std::string& text, bool bold, int pixelSize, int
             std::size_t to = text.find('\n', from);
             std::string line = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
             int w = 0, h = 0;
-            if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+            if (!line.empty() && ttf::lib().SizeUTF8(f, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
             ++lines;
             if (to == std::string::npos) break;
             from = to + 1;
         }
         // A label's texts are few; a long run that shows many (a counter) must not grow this.
         if (measured_.size() > 4096) measured_.clear();
-        it = measured_.emplace(std::move(key), std::make_pair(widest, lines * TTF_FontLineSkip(f))).first;
+        it = measured_.emplace(std::move(key), std::make_pair(widest, lines * ttf::lib().FontLineSkip(f))).first;
     }
     *width = it->second.first;
     *height = it->second.second;
@@ -128,14 +189,14 @@ SDL_Surface* FontLibrary::render(const std::string& text, bool bold, int pixelSi
     pixelSize = std::min(pixelSize, kMaxPixelSize);
     TTF_Font* f = font(bold, pixelSize, outline);
     if (!f) return nullptr;
-    TTF_SetFontWrappedAlign(f, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+    ttf::lib().SetFontWrappedAlign(f, align == Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                : align == Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                        : TTF_WRAPPED_ALIGN_CENTER);
     SDL_Color white{255, 255, 255, 255};
     // The outline face's glyphs are wider by the stroke on both sides: its lines must break
     // where the fill's do.
     if (wrapWidth > 0) wrapWidth += 2 * std::max(0, outline);
-    return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(std::max(0, wrapWidth)));
+    return ttf::lib().RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(std::max(0, wrapWidth)));
 }
 
 }  // namespace engine

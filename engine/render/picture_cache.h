@@ -19,16 +19,28 @@ public:
 
     const std::string& dir() const { return dir_; }
     static std::string key(std::uint64_t svgHash, int w, int h);
-    // The picture kept under key (ARGB8888, the caller frees it), or nullptr.
+    // The picture kept under key (ARGB8888, the caller frees it), or nullptr. A picture of one
+    // opaque colour (a full-screen dim) is kept as that colour and comes back as 3 x 3 pixels
+    // of it: whatever its size it is drawn as a filled rectangle, and a screenful of it would
+    // only be read to be looked at.
     SDL_Surface* load(const std::string& key) const;
+    // Whether a picture is kept under key (its file is there; it may still prove damaged).
+    bool has(const std::string& key) const;
     // Keeps the picture (any 32-bit layout) under key; failures only mean it is not kept.
     void store(const std::string& key, SDL_Surface* picture);
+
+    // Whether the ARGB8888 picture is of one opaque colour, and which. Its last row and column
+    // do not count: nanosvg leaves them part-covered at a full-bleed drawing's edge.
+    static bool oneOpaqueColour(const SDL_Surface* argb, std::uint32_t* colour);
+    // Whether the picture is such a stand-in for a picture of one colour (it is the same
+    // drawn at any size, so it need not be stretched to its box).
+    static bool isOneColourStandIn(const SDL_Surface* picture);
 
     // The user's folder for kept pictures ("" when the platform has none).
     static std::string defaultDir();
 
 private:
-    std::string fileOf(const std::string& key) const;
+    std::string fileOf(const std::string& key, bool oneColour) const;
     void trim();
 
     std::string dir_;

@@ -1,7 +1,5 @@
 #include "engine/render/renderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +14,7 @@
 #include "engine/core/particles.h"
 #include "engine/platform/rewarded_video.h"
 #include "engine/platform/start_trace.h"
+#include "engine/render/image_library.h"
 #include "engine/render/opaque_core.h"
 #include "engine/render/particle_simulator.h"
 
@@ -669,7 +668,7 @@ SDL_Texture* Renderer::spriteTexture(SDL_Renderer* r, RendererCache& c, const st
     last = key;
     SDL_Texture* t = nullptr;
     TextureCache::Core core;
-    if (s && (std::abs(s->w - w) > 1 || std::abs(s->h - h) > 1)) {
+    if (s && (std::abs(s->w - w) > 1 || std::abs(s->h - h) > 1) && !PictureCache::isOneColourStandIn(s)) {
         // The drawing covers more than its box one way (a picture stretched to its box): stretched
         // once here, as a draw would stretch it, so that every draw is a copy of its own size.
         if (SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s->format->format)) {
@@ -876,6 +875,8 @@ SDL_Rect Renderer::extentOf(SDL_Renderer* r, RendererCache& cache, const Command
     SDL_FRect box = c.rect;
     const float cx = c.rect.x + c.center.x, cy = c.rect.y + c.center.y;
     if (c.kind == Command::Kind::Text) {
+        // A text far outside (a panel waiting above the screen) has no picture made until it comes.
+        if (textSurelyOutside(c, pw, ph)) return {0, 0, 0, 0};
         const TextureCache::Entry* fill = textTexture(r, cache, c, 0);
         if (!fill || !fill->texture) return {0, 0, 0, 0};
         const float k = c.angle == 0 && std::fabs(c.textScale - 1.0f) < 0.03f ? 1.0f : c.textScale;  // as drawn
@@ -912,10 +913,36 @@ SDL_Rect Renderer::extentOf(SDL_Renderer* r, RendererCache& cache, const Command
     y1 = std::clamp(y1, -lim, lim);
     const int ix0 = int(std::floor(x0)) - 1, iy0 = int(std::floor(y0)) - 1;
     const SDL_Rect out{ix0, iy0, int(std::ceil(x1)) + 1 - ix0, int(std::ceil(y1)) + 1 - iy0};
+    return intersection(out, clipOf(c, pw, ph));
+}
+
+SDL_Rect Renderer::clipOf(const Command& c, int pw, int ph) {
     const SDL_FRect vpf = viewport(pw, ph);
     const SDL_Rect vp{int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
     const SDL_Rect clip = c.masked ? c.mask : c.clipped ? vp : SDL_Rect{0, 0, pw, ph};
-    return intersection(out, intersection(clip, {0, 0, pw, ph}));
+    return intersection(clip, {0, 0, pw, ph});
+}
+
+bool Renderer::textSurelyOutside(const Command& c, int pw, int ph) {
+    if (c.kind != Command::Kind::Text || c.angle != 0) return false;
+    const SDL_Rect clip = clipOf(c, pw, ph);
+    auto outside = [&](float x0, float y0, float x1, float y1) {
+        return x1 <= float(clip.x) || x0 >= float(clip.x + clip.w) || y1 <= float(clip.y) || y0 >= float(clip.y + clip.h);
+    };
+    if (!outside(c.rect.x, c.rect.y, c.rect.x + c.rect.w, c.rect.y + c.rect.h)) return false;
+    // How far the picture can spill over the box (on either side, whatever its alignment): as
+    // wide as the widest line unwrapped, as tall as every word on a line of its own, with the
+    // outline and an em to spare (the measures are kept).
+    int w = 0, h = 0;
+    if (!fonts_.measure(*c.str, c.bold, c.rasterW, &w, &h)) return false;
+    const auto breaks = std::count(c.str->begin(), c.str->end(), '\n');
+    const auto words = breaks + std::count(c.str->begin(), c.str->end(), ' ') + 1;
+    const float lineSkip = float(h) / float(breaks + 1);
+    const float k = std::fabs(c.textScale - 1.0f) < 0.03f ? 1.0f : c.textScale;  // as drawn
+    const float spare = float(c.rasterW) + (c.outline ? float(std::max(1, int(std::lround(c.rasterW * 0.08f))) + 1) : 0.0f);
+    const float sw = std::max(0.0f, (float(w) + 2 * spare) * k - c.rect.w);
+    const float sh = std::max(0.0f, (lineSkip * float(words) + 2 * spare) * k - c.rect.h);
+    return outside(c.rect.x - sw, c.rect.y - sh, c.rect.x + c.rect.w + sw, c.rect.y + c.rect.h + sh);
 }
 
 void Renderer::findDamage(const std::vector<Command>& before, int pw, int ph, std::vector<SDL_Rect>& out) const {
@@ -1442,10 +1469,16 @@ void Renderer::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
     for (const Command& cmd : commands_) {
         if (cmd.kind != Command::Kind::Sprite) continue;
         std::string key = sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH);
-        if (c.sprites.find(key, pass_) || sharpening_.count(key) || !seen.insert(key).second) continue;
+        if (c.sprites.find(key, pass_) || sharpening_.count(key) || seen.count(key)) continue;
         svg_.aspect(*cmd.str);  // reads the file here, so that the threads only read
+        std::string kept = pictures_ ? PictureCache::key(svg_.contentHash(*cmd.str), cmd.rasterW, cmd.rasterH) : "";
+        // What lies outside (a panel waiting above the screen) is read when it comes in, if it was
+        // kept from an earlier run; else it is made now as the rest (drafts and all), not then.
+        const SDL_Rect extent = extentOf(renderer, c, cmd, c.pw, c.ph);
+        if ((extent.w <= 0 || extent.h <= 0) && pictures_ && pictures_->has(kept)) continue;
+        seen.insert(key);
         Job j{cmd.str, cmd.rasterW, cmd.rasterH, std::move(key)};
-        if (pictures_) j.kept = PictureCache::key(svg_.contentHash(*cmd.str), cmd.rasterW, cmd.rasterH);
+        j.kept = std::move(kept);
         if (drafts && double(cmd.rasterW) * cmd.rasterH > kDraftAbovePixels) {
             j.dw = std::max(1, cmd.rasterW / 3);
             j.dh = std::max(1, cmd.rasterH / 3);
@@ -1483,7 +1516,7 @@ void Renderer::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
     for (std::size_t t = threads > 1 ? 0 : 1; t < threads; ++t) pool.emplace_back(work);
     // Meanwhile this thread makes the texts' pictures (the fonts are used by one thread only).
     for (const Command& cmd : commands_) {
-        if (cmd.kind != Command::Kind::Text) continue;
+        if (cmd.kind != Command::Kind::Text || textSurelyOutside(cmd, c.pw, c.ph)) continue;
         textTexture(renderer, c, cmd, 0);
         if (cmd.outline) textTexture(renderer, c, cmd, std::max(1, int(std::lround(cmd.rasterW * 0.08f))));
     }
@@ -1533,7 +1566,9 @@ bool Renderer::screenshot(Engine& e, const std::string& pngPath, int pw, int ph,
     draw(e, offscreenRenderer_, pw, ph, 0);
     rasterBudgetMs_ = budget;
     SDL_RenderFlush(offscreenRenderer_);
-    if (IMG_SavePNG(offscreen_, pngPath.c_str()) != 0)
+    const img::Library* lib = img::load();
+    if (!lib) return fail("cannot write " + pngPath + ": SDL_image cannot be loaded");
+    if (lib->SavePNG(offscreen_, pngPath.c_str()) != 0)
         return fail("cannot write " + pngPath + ": " + IMG_GetError());
     return true;
 }

@@ -221,6 +221,11 @@ private:
     // Keeps region of r's picture under key, if it was drawn under that key before.
     void keepRegion(SDL_Renderer* r, RendererCache& cache, const SDL_Rect& region, std::uint64_t key);
     SDL_Rect extentOf(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph);
+    // The pixels a command may be drawn into: its mask, the 9:16 area or the screen, on the screen.
+    static SDL_Rect clipOf(const Command& c, int pw, int ph);
+    // Whether a text lies so far outside those that no picture of it can reach in (told without
+    // making the picture).
+    bool textSurelyOutside(const Command& c, int pw, int ph);
     void findDamage(const std::vector<Command>& before, int pw, int ph, std::vector<SDL_Rect>& out) const;
     bool looksChanged(Engine& e, int pw, int ph);
     void buildOverlays(int pw, int ph, std::vector<Command>& out);

@@ -1,7 +1,8 @@
 #include "engine/render/svg_library.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
+
+#include "engine/render/image_library.h"
 
 #include <algorithm>
 #include <cctype>
@@ -131,9 +132,11 @@ SDL_Surface* SvgLibrary::rasteriseSource(const Source& s, int width, int height)
             rh = ch;
         }
     }
+    const img::Library* lib = img::load();
+    if (!lib) return nullptr;
     SDL_RWops* rw_ops = SDL_RWFromConstMem(s.bytes.data(), int(s.bytes.size()));
     if (!rw_ops) return nullptr;
-    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw_ops, rw, rh);
+    SDL_Surface* surface = lib->LoadSizedSVG_RW(rw_ops, rw, rh);
     SDL_RWclose(rw_ops);
     return surface;
 }

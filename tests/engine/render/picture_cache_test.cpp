@@ -60,4 +60,83 @@ TEST(PictureCache, KeepsPicturesPixelForPixelAndRefusesDamagedFiles) {
     fs::remove_all(dir, ec);
 }
 
+// A picture of one opaque colour (the full-screen dim) is kept as its colour, a few bytes, and
+// comes back as a 3 x 3 stand-in of it; anything else is kept whole.
+TEST(PictureCache, APictureOfOneOpaqueColourIsKeptAsItsColour) {
+    const fs::path dir = qvtest::makeTempDir("qv-pictures");
+    PictureCache cache(dir.string());
+    struct Case {
+        const char* what;
+        Uint32 colour;  // ARGB, everywhere but the odd pixel
+        int oddX, oddY;  // -1: none
+        Uint32 odd;
+        Uint32 format;  // as stored
+        bool asColour;
+    } cases[] = {
+        {"one opaque colour", 0xFF30140Bu, -1, -1, 0, SDL_PIXELFORMAT_ARGB8888, true},
+        {"one colour as nanosvg makes it", 0xFF102030u, -1, -1, 0, SDL_PIXELFORMAT_ABGR8888, true},
+        {"part-covered last column, as at a drawing's edge", 0xFF000000u, 99, 40, 0x80000000u, SDL_PIXELFORMAT_ARGB8888, true},
+        {"part-covered last row", 0xFF000000u, 3, 59, 0x10000000u, SDL_PIXELFORMAT_ARGB8888, true},
+        {"see-through", 0x80000000u, -1, -1, 0, SDL_PIXELFORMAT_ARGB8888, false},
+        {"one pixel of another colour", 0xFF000000u, 50, 30, 0xFF000001u, SDL_PIXELFORMAT_ARGB8888, false},
+        {"one pixel less opaque", 0xFF000000u, 0, 0, 0xFE000000u, SDL_PIXELFORMAT_ARGB8888, false},
+    };
+    std::uint64_t hash = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormat(0, 100, 60, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_TRUE(argb);
+        SDL_FillRect(argb, nullptr, c.colour);
+        if (c.oddX >= 0) static_cast<Uint32*>(argb->pixels)[c.oddY * argb->pitch / 4 + c.oddX] = c.odd;
+        SDL_Surface* stored = SDL_ConvertSurfaceFormat(argb, c.format, 0);
+        ASSERT_TRUE(stored);
+        const std::string key = PictureCache::key(++hash, 100, 60);
+        cache.store(key, stored);
+        SDL_FreeSurface(stored);
+
+        std::uintmax_t bytes = 0;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().stem() == key) bytes = e.file_size();
+        SDL_Surface* back = cache.load(key);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->format->format, SDL_PIXELFORMAT_ARGB8888);
+        EXPECT_EQ(PictureCache::isOneColourStandIn(back), c.asColour);
+        if (c.asColour) {
+            EXPECT_LT(bytes, 64u);
+            ASSERT_EQ(back->w, 3);
+            ASSERT_EQ(back->h, 3);
+            for (int i = 0; i < 9; ++i) EXPECT_EQ(pixel(back, i % 3, i / 3), c.colour) << i;
+        } else {
+            EXPECT_GT(bytes, 100u * 60u * 4u);
+            ASSERT_EQ(back->w, 100);
+            ASSERT_EQ(back->h, 60);
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 100; ++x)
+                    ASSERT_EQ(pixel(back, x, y), pixel(argb, x, y)) << x << "," << y;
+        }
+        SDL_FreeSurface(back);
+        SDL_FreeSurface(argb);
+    }
+
+    // A colour file cut short, or claiming a see-through colour, is no picture.
+    const std::string key = PictureCache::key(1, 100, 60);
+    SDL_Surface* black = SDL_CreateRGBSurfaceWithFormat(0, 100, 60, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(black, nullptr, 0xFF000000u);
+    cache.store(key, black);
+    SDL_FreeSurface(black);
+    const fs::path file = dir / (key + ".fill");
+    ASSERT_TRUE(fs::exists(file));
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(16 + 3);
+        f.put(char(0x7F));  // the colour's alpha
+    }
+    EXPECT_EQ(cache.load(key), nullptr);
+    fs::resize_file(file, fs::file_size(file) - 1);
+    EXPECT_EQ(cache.load(key), nullptr);
+
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 }  // namespace

@@ -940,3 +940,98 @@ TEST_F(RendererTest, AColouredFadingTextShowsItsColourAndDrawsInPartWhatItDrawsW
     }
     renderer_->releaseTextures(kept.renderer);
 }
+
+// Pictures kept from an earlier run draw as they did then; a picture of one colour (a dim over
+// the screen, kept as its colour alone) too, tinted and see-through, over and under others.
+TEST_F(RendererTest, PicturesKeptFromAnEarlierRunDrawAsTheyDidThen) {
+    const fs::path kept = dir_ / "kept";
+    auto scene = [&] {
+        image("halves", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
+        image("red", -200, 300);
+        Image* dim = image("white", 0, 0, 720);
+        dim->object()->setLocalScale({1, 1.8f, 1});
+        dim->color = {0.2f, 0.3f, 0.4f, 0.6f};
+        image("green", 200, -300);
+        Image* plain = image("blue", 0, 0, 300);  // one colour, opaque, drawn as it is
+        plain->object()->setLocalScale({1, 0.5f, 1});
+    };
+    scene();
+    renderer_->setPictureCache(kept.string());
+    auto first = shot();
+    int oneColour = 0, whole = 0;
+    for (const auto& e : fs::directory_iterator(kept)) (e.path().extension() == ".fill" ? oneColour : whole)++;
+    EXPECT_GE(oneColour, 2);  // the dim and the blue box
+    EXPECT_GE(whole, 1);      // the halves
+
+    // The next run reads them back.
+    renderer_ = std::make_unique<Renderer>(dir_.string());
+    renderer_->setBackgroundColor({0, 0, 0, 1});
+    renderer_->setLetterboxColor({1, 1, 1, 1});
+    renderer_->setPictureCache(kept.string());
+    auto second = shot();
+    ASSERT_EQ(first->w(), second->w());
+    ASSERT_EQ(first->h(), second->h());
+    int differ = 0;
+    for (int y = 0; y < first->h(); ++y)
+        for (int x = 0; x < first->w(); ++x) {
+            const Rgb a = first->at(x, y), b = second->at(x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) ++differ;
+        }
+    EXPECT_EQ(differ, 0);
+    // The dim over the halves: the left red, the right blue, both dimmed; the blue box is plain.
+    EXPECT_PRED3(nearWithin, second->at(px(-300, -500)), (Rgb{132, 46, 61}), 3);
+    EXPECT_PRED3(nearWithin, second->at(px(0, 0)), (Rgb{0, 0, 255}), 3);
+}
+
+// A text far outside the screen (a panel waiting above it) is not made until it comes in; one whose
+// box is outside but whose lines reach in is drawn; a picture outside, kept from an earlier run, shows
+// when it comes in. Every picture is what a whole drawing makes.
+TEST_F(RendererTest, WhatLiesFarOutsideTheScreenIsMadeOnlyWhenItComesIn) {
+    image("blue", 0, 0, 720)->object()->setLocalScale({1, 1.8f, 1});
+    label("Score 10", 0, 0);
+    Label* far = label("Level 1", 0, 850);  // listed (its box reaches near), but surely outside
+    Image* farPicture = image("red", 200, 700);  // a picture kept from an earlier run, too
+    Label* reaching = label("A\nB\nC\nD", 0, 655);  // a box 10 high, 15 past the edge; 4 lines centred on it
+    reaching->size = {600, 10};
+    const std::string pictures = (dir_ / "kept").string();
+    {
+        Renderer earlier(dir_.string());
+        earlier.setPictureCache(pictures);
+        KeptTarget t;
+        earlier.drawFrame(engine_, t.renderer, 360, 640, nullptr);
+        earlier.releaseTextures(t.renderer);
+    }
+    renderer_->setPictureCache(pictures);
+    KeptTarget kept;
+    std::vector<SDL_Rect> damage;
+    auto bright = [&](int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 360; ++x) {
+                const Uint32 v = static_cast<Uint32*>(kept.surface->pixels)[y * kept.surface->pitch / 4 + x];
+                if ((v >> 16 & 255) > 160 && (v >> 8 & 255) > 160) ++n;
+            }
+        return n;
+    };
+
+    renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
+    renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+    EXPECT_EQ(renderer_->stats().textsRendered, 2);  // the score and the lines reaching in
+    EXPECT_EQ(renderer_->stats().rasterised, 1);     // textures made: the background's
+    expectSameAsAWholeDrawing(engine_, dir_, kept);
+    EXPECT_GT(bright(0, 40) + bright(600, 640), 20);  // the lines that reach in show
+
+    far->object()->setLocalPosition({0, -300, 0});
+    farPicture->object()->setLocalPosition({200, -400, 0});
+    renderer_->advanceAndCheck(engine_, 1.0f / 60, 360, 640);
+    renderer_->drawFrame(engine_, kept.renderer, 360, 640, &damage);
+    EXPECT_EQ(renderer_->stats().textsRendered, 1);
+    EXPECT_EQ(renderer_->stats().rasterised, 1);  // the red one's
+    ASSERT_FALSE(damage.empty());
+    expectSameAsAWholeDrawing(engine_, dir_, kept);
+    const Vec2 at = Renderer::worldToScreen({0, -3.0f}, 360, 640);
+    EXPECT_GT(bright(int(at.y) - 15, int(at.y) + 15), 20);
+    const Vec2 red = Renderer::worldToScreen({2.0f, -4.0f}, 360, 640);
+    EXPECT_EQ(static_cast<Uint32*>(kept.surface->pixels)[int(red.y) * kept.surface->pitch / 4 + int(red.x)] & 0xFFFFFFu, 0xFF0000u);
+    renderer_->releaseTextures(kept.renderer);
+}
