@@ -6,6 +6,29 @@
 
 namespace engine {
 
+PictureLook lookAtPicture(const SDL_Surface* argb) {
+    PictureLook look;
+    if (!argb || argb->w <= 2 || argb->h <= 2 || SDL_MUSTLOCK(argb)) return look;
+    const Uint32 first = *static_cast<const Uint32*>(argb->pixels);
+    bool opaque = true, one = true;
+    // Row by row without a test per pixel (the compiler makes it a few pixels a step: a screenful
+    // is looked at in a fraction of a millisecond).
+    for (int y = 0; opaque && y < argb->h - 1; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + std::ptrdiff_t(y) * argb->pitch);
+        Uint32 all = 0xFFFFFFFFu, differ = 0;
+        for (int x = 0; x < argb->w - 1; ++x) {
+            all &= row[x];
+            differ |= row[x] ^ first;
+        }
+        opaque = (all >> 24) == 255;
+        one = one && differ == 0;
+    }
+    look.opaque = opaque;
+    look.oneColour = opaque && one;
+    look.colour = look.oneColour ? first : 0;
+    return look;
+}
+
 // The largest rectangle about the picture's centre, growing a row up and a row down at a time,
 // whose pixels are all opaque. Pictures see-through only at their rounded edges (buttons, panels,
 // the board) are mostly core: copying it instead of blending it is several times faster in

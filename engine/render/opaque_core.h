@@ -1,7 +1,10 @@
 #pragma once
-// The opaque core of a picture: where a picture is see-through only at its edges (a button with
-// rounded corners, a panel, the board), SDL's software renderer copies the core far faster than it
-// blends it, and the result is the same.
+// How a picture's pixels look, for drawing it the quickest way SDL's software renderer allows: a
+// picture opaque all over is copied, one of a single colour filled, and where a picture is
+// see-through only at its edges (a button with rounded corners, a panel, the board) its opaque core
+// is copied and only the rim blended; the result is the same.
+#include <cstdint>
+
 #include "engine/render/texture_cache.h"
 
 struct SDL_Renderer;
@@ -10,6 +13,16 @@ struct SDL_Texture;
 struct SDL_Rect;
 
 namespace engine {
+
+// An ARGB8888 picture looked at but for its last row and column (nanosvg leaves those
+// part-covered along the edges of a drawing that fills its box): opaque there, and all of one
+// colour (`colour`, its first pixel).
+struct PictureLook {
+    bool opaque = false;
+    bool oneColour = false;
+    std::uint32_t colour = 0;
+};
+PictureLook lookAtPicture(const SDL_Surface* argb);
 
 // The opaque rectangle about the centre of an ARGB8888 picture, or none (w = 0) when it would be
 // less than half the picture or the picture is small.

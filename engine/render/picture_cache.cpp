@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include "engine/platform/cache_folder.h"
 #include "engine/render/image_library.h"
+#include "engine/render/opaque_core.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -130,18 +131,10 @@ void PictureCache::store(const std::string& key, SDL_Surface* picture) {
 }
 
 bool PictureCache::oneOpaqueColour(const SDL_Surface* argb, std::uint32_t* colour) {
-    if (!argb || argb->format->format != SDL_PIXELFORMAT_ARGB8888 || argb->w <= 2 || argb->h <= 2 || SDL_MUSTLOCK(argb))
-        return false;
-    const std::uint32_t first = *static_cast<const std::uint32_t*>(argb->pixels);
-    if ((first >> 24) != 0xFF) return false;
-    for (int y = 0; y < argb->h - 1; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) + std::ptrdiff_t(y) * argb->pitch);
-        std::uint32_t differ = 0;  // without a branch per pixel: the compiler makes it a few pixels a step
-        for (int x = 0; x < argb->w - 1; ++x) differ |= row[x] ^ first;
-        if (differ) return false;
-    }
-    *colour = first;
-    return true;
+    if (!argb || argb->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    const PictureLook look = lookAtPicture(argb);
+    if (look.oneColour) *colour = look.colour;
+    return look.oneColour;
 }
 
 bool PictureCache::isOneColourStandIn(const SDL_Surface* picture) {

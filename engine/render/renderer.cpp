@@ -524,21 +524,10 @@ SDL_Texture* Renderer::textureOf(SDL_Renderer* r, const RendererCache& c, SDL_Su
     // An opaque picture (a background) is copied rather than blended: several times faster in
     // software. nanosvg leaves the last row and column of a full-bleed drawing part-covered;
     // they count as opaque too.
-    bool opaque = argb->w > 2 && argb->h > 2 && !SDL_MUSTLOCK(argb);
-    bool solid = opaque && sizeof(void*) >= 8;
-    const Uint32 first = opaque ? *static_cast<const Uint32*>(argb->pixels) : 0;
-    // Row by row without a test per pixel (the compiler makes it a few pixels a step: a screenful
-    // is looked at in a fraction of a millisecond).
-    for (int y = 0; opaque && y < argb->h - 1; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + std::ptrdiff_t(y) * argb->pitch);
-        Uint32 all = 0xFFFFFFFFu, differ = 0;
-        for (int x = 0; x < argb->w - 1; ++x) {
-            all &= row[x];
-            differ |= row[x] ^ first;
-        }
-        opaque = (all >> 24) == 255;
-        solid = solid && opaque && differ == 0;
-    }
+    const PictureLook look = lookAtPicture(argb);
+    const bool opaque = look.opaque;
+    const bool solid = look.oneColour && sizeof(void*) >= 8;
+    const Uint32 first = look.colour;
     if (opaque) {
         for (int y = 0; y < argb->h; ++y) {
             Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + std::ptrdiff_t(y) * argb->pitch);

@@ -1,5 +1,6 @@
-// The opaque core of a picture: found only where every pixel is opaque, and a picture drawn with
-// its core copied looks exactly as one blended whole, in either layout of the target.
+// How a picture looks: opaque or not, and its opaque core, found only where every pixel is opaque;
+// a picture drawn with its core copied looks exactly as one blended whole, in either layout of the
+// target.
 #include "engine/render/opaque_core.h"
 
 #include <SDL.h>
@@ -35,21 +36,23 @@ struct Shape {
     const char* what;
     int w, h;
     std::function<int(int, int)> alpha;
-    bool core;  // expected to have one
+    bool core;    // expected to have one
+    bool opaque;  // all over (but the last row and column)
 };
 
 }  // namespace
 
 TEST(OpaqueCore, IsFoundOnlyWhereEveryPixelIsOpaqueAndDrawsAsBlendingWould) {
     const Shape shapes[] = {
-        {"a button with rounded, soft corners", 240, 120, [](int x, int y) { return roundedSoft(x, y, 240, 120, 30); }, true},
-        {"a tall panel", 90, 300, [](int x, int y) { return roundedSoft(x, y, 90, 300, 20); }, true},
-        {"opaque all over", 64, 64, [](int, int) { return 255; }, true},
+        {"a button with rounded, soft corners", 240, 120, [](int x, int y) { return roundedSoft(x, y, 240, 120, 30); }, true, false},
+        {"a tall panel", 90, 300, [](int x, int y) { return roundedSoft(x, y, 90, 300, 20); }, true, false},
+        {"opaque all over", 64, 64, [](int, int) { return 255; }, true, true},
+        {"opaque but for the last row and column", 64, 64, [](int x, int y) { return x == 63 || y == 63 ? 90 : 255; }, true, true},
         {"a ring: see-through in the middle", 120, 120,
-         [](int x, int y) { return std::hypot(x - 60.0, y - 60.0) < 30 ? 0 : 255; }, false},
-        {"a dot: mostly see-through", 120, 120, [](int x, int y) { return std::hypot(x - 60.0, y - 60.0) < 40 ? 255 : 0; }, false},
-        {"half see-through everywhere", 100, 100, [](int, int) { return 128; }, false},
-        {"too small to be worth it", 20, 20, [](int, int) { return 255; }, false},
+         [](int x, int y) { return std::hypot(x - 60.0, y - 60.0) < 30 ? 0 : 255; }, false, false},
+        {"a dot: mostly see-through", 120, 120, [](int x, int y) { return std::hypot(x - 60.0, y - 60.0) < 40 ? 255 : 0; }, false, false},
+        {"half see-through everywhere", 100, 100, [](int, int) { return 128; }, false, false},
+        {"too small to be worth it", 20, 20, [](int, int) { return 255; }, false, true},
     };
     for (Uint32 format : {Uint32(SDL_PIXELFORMAT_ARGB8888), Uint32(SDL_PIXELFORMAT_RGB888)})
         for (const Shape& sh : shapes) {
@@ -57,6 +60,9 @@ TEST(OpaqueCore, IsFoundOnlyWhereEveryPixelIsOpaqueAndDrawsAsBlendingWould) {
             SDL_Surface* pic = picture(sh.w, sh.h, sh.alpha);
             const TextureCore k = findOpaqueCore(pic);
             EXPECT_EQ(k.w > 0, sh.core);
+            const PictureLook look = lookAtPicture(pic);
+            EXPECT_EQ(look.opaque, sh.opaque);
+            EXPECT_FALSE(look.oneColour);  // its colours vary
             if (k.w > 0) {
                 EXPECT_GE((long long)k.w * k.h * 2, (long long)sh.w * sh.h);
                 for (int y = k.y; y < k.y + k.h; ++y)
