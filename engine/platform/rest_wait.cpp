@@ -109,13 +109,8 @@ bool RestWait::wait(Uint64 until) {
             SDL_PumpEvents();
             SDL_Event e;
             if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-            pollfd fds[2] = {{xfd_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-            if (poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
-                char drain[16];
-                while (read(wakePipe[0], drain, sizeof drain) > 0) {
-                }
-            }
-            continue;
+            if (nap(until) == Nap::SleptOut) break;
+            continue;  // something came: read it in and look
         }
 #endif
         // Elsewhere in steps of a frame at most: a quit signal is seen within one.

@@ -516,10 +516,17 @@ std::uint64_t Renderer::hashBuilt(int pw, int ph) {
 
 // ---- textures ----
 
+namespace {
+// s itself when it is ARGB8888, else a copy in that layout (the caller frees it), or nullptr.
+SDL_Surface* asArgb(SDL_Surface* s) {
+    return s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+}
+}  // namespace
+
 // Pictures are kept as ARGB8888, the layout of window surfaces and of SDL's fast blending blit
 // (nanosvg gives ABGR, which SDL's software renderer blends pixel by pixel through the slow path).
 SDL_Texture* Renderer::textureOf(SDL_Renderer* r, const RendererCache& c, SDL_Surface* s, TextureCache::Core* core) {
-    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* argb = asArgb(s);
     if (!argb) return SDL_CreateTextureFromSurface(r, s);
     // An opaque picture (a background) is copied rather than blended: several times faster in
     // software. nanosvg leaves the last row and column of a full-bleed drawing part-covered;
@@ -704,7 +711,7 @@ const TextureCache::Entry* Renderer::textTexture(SDL_Renderer* r, RendererCache&
     if (s && c.software) {
         // Kept where its pixels can be read back (a software renderer's streaming texture is the
         // picture itself) for tintedText.
-        SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Surface* argb = asArgb(s);
         if (argb && (t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, argb->w, argb->h)))
             SDL_UpdateTexture(t, nullptr, argb->pixels, argb->pitch);
         if (argb && argb != s) SDL_FreeSurface(argb);
@@ -905,10 +912,13 @@ SDL_Rect Renderer::extentOf(SDL_Renderer* r, RendererCache& cache, const Command
     return intersection(out, clipOf(c, pw, ph));
 }
 
-SDL_Rect Renderer::clipOf(const Command& c, int pw, int ph) {
+SDL_Rect Renderer::viewportPixels(int pw, int ph) {
     const SDL_FRect vpf = viewport(pw, ph);
-    const SDL_Rect vp{int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
-    const SDL_Rect clip = c.masked ? c.mask : c.clipped ? vp : SDL_Rect{0, 0, pw, ph};
+    return {int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
+}
+
+SDL_Rect Renderer::clipOf(const Command& c, int pw, int ph) {
+    const SDL_Rect clip = c.masked ? c.mask : c.clipped ? viewportPixels(pw, ph) : SDL_Rect{0, 0, pw, ph};
     return intersection(clip, {0, 0, pw, ph});
 }
 
@@ -997,8 +1007,7 @@ void Renderer::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>*
         startMark("draw: pictures made or read, texts made");
     }
 
-    const SDL_FRect vpf = viewport(pw, ph);
-    SDL_Rect vp{int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
+    const SDL_Rect vp = viewportPixels(pw, ph);
     const SDL_Rect screen{0, 0, pw, ph};
     for (Command& c : commands_) {
         c.strHash = c.str ? hashString(*c.str) : 0;
@@ -1134,6 +1143,8 @@ void Renderer::fillRect(SDL_Renderer* r, RendererCache& cache, const SDL_FRect& 
 }
 
 namespace {
+// Neither tinted nor faded: drawn as the picture is (its opaque core may be copied).
+bool uncoloured(const Color& k) { return (channel(k.r) & channel(k.g) & channel(k.b) & channel(k.a)) == 255; }
 // Where a picture made at tw x th for c (upright, unmirrored) is copied pixel for pixel; false when
 // it is drawn scaled.
 // A picture is made at its box's size rounded, within a pixel either way (its drawing keeps its
@@ -1153,11 +1164,8 @@ bool Renderer::coversOpaque(SDL_Renderer*, RendererCache& cache, const Command& 
     if (c.kind != Command::Kind::Sprite || c.angle != 0 || c.flip != SDL_FLIP_NONE || channel(c.color.a) != 255) return false;
     const auto* e = cache.sprites.find(sizeKey(*c.str, c.rasterW, c.rasterH), pass_);
     if (!e || !e->texture || SDL_GetTextureUserData(e->texture) != kOpaque) return false;
-    const SDL_FRect vpf = viewport(pw, ph);
-    const SDL_Rect vp{int(std::lround(vpf.x)), int(std::lround(vpf.y)), int(std::lround(vpf.w)), int(std::lround(vpf.h))};
-    const SDL_Rect own = c.masked ? c.mask : c.clipped ? vp : SDL_Rect{0, 0, pw, ph};
     SDL_Rect dst;
-    return contains(own, region) && wholePixelPlace(c.rect, e->width, e->height, &dst) && contains(dst, region);
+    return contains(clipOf(c, pw, ph), region) && wholePixelPlace(c.rect, e->width, e->height, &dst) && contains(dst, region);
 }
 
 void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph) {
@@ -1182,7 +1190,7 @@ void Renderer::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command&
             const TextureCache::Core core = spriteCore_;
             if (!t) break;
             // Neither coloured nor faded: its opaque core may be copied rather than blended.
-            const bool plain = core.w > 0 && (channel(c.color.r) & channel(c.color.g) & channel(c.color.b) & channel(c.color.a)) == 255;
+            const bool plain = uncoloured(c.color);
             void* kind = SDL_GetTextureUserData(t);
             Uint32 solid = 0;
             if (c.angle == 0 && solidColour(kind, &solid)) {
@@ -1369,7 +1377,7 @@ bool Renderer::drawTurned(SDL_Renderer* r, RendererCache& cache, SDL_Texture* t,
     SDL_SetTextureColorMod(e->texture, channel(c.color.r), channel(c.color.g), channel(c.color.b));
     SDL_SetTextureAlphaMod(e->texture, channel(c.color.a));
     const SDL_Rect dst{bx, by, bw, bh};
-    if ((channel(c.color.r) & channel(c.color.g) & channel(c.color.b) & channel(c.color.a)) == 255)
+    if (uncoloured(c.color))
         copyWithOpaqueCore(r, e->texture, bw, bh, e->core, dst);
     else
         SDL_RenderCopy(r, e->texture, nullptr, &dst);
@@ -1435,7 +1443,7 @@ void Renderer::keepRegion(SDL_Renderer* r, RendererCache& cache, const SDL_Rect&
         return;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    if (t) cache.regions.insert(std::to_string(key), t, region.w, region.h, pass_);
+    cache.regions.insert(std::to_string(key), t, region.w, region.h, pass_);
 }
 
 void Renderer::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {

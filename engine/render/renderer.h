@@ -222,6 +222,7 @@ private:
     void keepRegion(SDL_Renderer* r, RendererCache& cache, const SDL_Rect& region, std::uint64_t key);
     SDL_Rect extentOf(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph);
     // The pixels a command may be drawn into: its mask, the 9:16 area or the screen, on the screen.
+    static SDL_Rect viewportPixels(int pw, int ph);  // the 9:16 area on whole pixels
     static SDL_Rect clipOf(const Command& c, int pw, int ph);
     // Whether a text lies so far outside those that no picture of it can reach in (told without
     // making the picture).
