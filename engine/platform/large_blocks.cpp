@@ -1,11 +1,15 @@
+// SDL's blocks of 2 MiB and more mapped on huge-page boundaries, and the record of which blocks are ours.
 #include "engine/platform/large_blocks.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <sys/mman.h>
@@ -18,26 +22,37 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kHuge = std::size_t(2) << 20;  // the kernel's huge page
-constexpr std::size_t kHeader = 64;                   // keeps SDL's 64-byte alignment
-constexpr std::uint64_t kMagic[2] = {0x51564c617267652dull, 0x426c6f636b2d5156ull};
 
-struct Header {
-    std::uint64_t magic[2];
-    std::size_t mapped;  // bytes mapped from the header on
+struct Block {
+    std::size_t mapped;  // bytes mapped from the block's start
     std::size_t size;    // bytes asked for
 };
 
-// A block of ours starts kHeader bytes after a huge-page boundary, which holds its header.
-Header* headerOf(void* p) {
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p) - kHeader;
-    if (!p || at % kHuge != 0) return nullptr;
-    auto* h = reinterpret_cast<Header*>(at);
-    return h->magic[0] == kMagic[0] && h->magic[1] == kMagic[1] ? h : nullptr;
+// The blocks we mapped, by their start. A pointer is looked up here, never by reading memory in
+// front of it: a block from the C library may have anything (or nothing) there.
+struct Blocks {
+    std::mutex lock;
+    std::unordered_map<void*, Block> byStart;
+};
+
+Blocks& blocks() {
+    static Blocks* all = new Blocks;  // never destroyed: SDL may free a block during exit
+    return *all;
+}
+
+bool findBlock(void* p, Block& out) {
+    if (!p) return false;
+    Blocks& all = blocks();
+    std::lock_guard<std::mutex> hold(all.lock);
+    auto it = all.byStart.find(p);
+    if (it == all.byStart.end()) return false;
+    out = it->second;
+    return true;
 }
 
 void* mapLarge(std::size_t size) {
     const std::size_t page = 4096;
-    const std::size_t wanted = (size + kHeader + page - 1) / page * page;
+    const std::size_t wanted = (size + page - 1) / page * page;
     // Mapped with a huge page to spare, then trimmed to start on a huge-page boundary.
     void* raw = mmap(nullptr, wanted + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
@@ -46,13 +61,30 @@ void* mapLarge(std::size_t size) {
     if (start > begin) munmap(raw, start - begin);
     const std::uintptr_t end = begin + wanted + kHuge;
     if (end > start + wanted) munmap(reinterpret_cast<void*>(start + wanted), end - (start + wanted));
-    madvise(reinterpret_cast<void*>(start), wanted, MADV_HUGEPAGE);
-    auto* h = reinterpret_cast<Header*>(start);
-    h->magic[0] = kMagic[0];
-    h->magic[1] = kMagic[1];
-    h->mapped = wanted;
-    h->size = size;
-    return reinterpret_cast<void*>(start + kHeader);
+    void* p = reinterpret_cast<void*>(start);
+    madvise(p, wanted, MADV_HUGEPAGE);
+    try {
+        Blocks& all = blocks();
+        std::lock_guard<std::mutex> hold(all.lock);
+        all.byStart[p] = Block{wanted, size};
+    } catch (...) {  // no room to remember it: give it back and let the C library serve
+        munmap(p, wanted);
+        return nullptr;
+    }
+    return p;
+}
+
+void unmapLarge(void* p) {
+    std::size_t mapped = 0;
+    {
+        Blocks& all = blocks();
+        std::lock_guard<std::mutex> hold(all.lock);
+        auto it = all.byStart.find(p);
+        if (it == all.byStart.end()) return;
+        mapped = it->second.mapped;
+        all.byStart.erase(it);
+    }
+    munmap(p, mapped);
 }
 
 void* largeMalloc(std::size_t size) {
@@ -69,20 +101,21 @@ void* largeCalloc(std::size_t n, std::size_t size) {
 }
 
 void largeFree(void* p) {
-    if (Header* h = headerOf(p))
-        munmap(h, h->mapped);
+    Block b;
+    if (findBlock(p, b))
+        unmapLarge(p);
     else
         std::free(p);
 }
 
 void* largeRealloc(void* p, std::size_t size) {
-    Header* h = headerOf(p);
-    if (!h) return std::realloc(p, size);
-    if (size <= h->size && size + kHuge > h->size) return p;  // shrinks a little: stays
+    Block b;
+    if (!findBlock(p, b)) return std::realloc(p, size);
+    if (size <= b.size && size + kHuge > b.size) return p;  // shrinks a little: stays
     void* q = largeMalloc(size);
     if (!q) return nullptr;
-    std::memcpy(q, p, std::min(size, h->size));
-    largeFree(p);
+    std::memcpy(q, p, std::min(size, b.size));
+    unmapLarge(p);
     return q;
 }
 
