@@ -1,3 +1,4 @@
+// ChoiceScript: the booster bar, not only the gem choice (an inherited name; see docs/glossary.md).
 #include "game/actions/choice_script.h"
 
 #include "engine/core/area.h"

@@ -1,3 +1,4 @@
+// ChoiceScript: the booster bar, not only the gem choice (an inherited name; see docs/glossary.md).
 #pragma once
 // The booster bar: the five icons with their stocks, the gem choice panel, and the pieces carried
 // from the bar to the board (the kind tokens, the six-gem piece, the hammer) together with the

@@ -1,3 +1,4 @@
+// gems_v: the six-gem piece (an inherited name; see docs/glossary.md).
 #include "game/actions/gems_v_script.h"
 
 #include "engine/core/behaviour_registry.h"

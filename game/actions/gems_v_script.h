@@ -1,3 +1,4 @@
+// gems_v: the six-gem piece (an inherited name; see docs/glossary.md).
 #pragma once
 // The six-gem piece "newsixgobj". Dropped on a tile, its area comes alive for the 0.05 s until
 // the piece goes; every tile or cell it touches that holds a kind ("1" to "5", or a rocket's "7")

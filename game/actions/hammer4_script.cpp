@@ -1,3 +1,4 @@
+// hammer4: the hammer booster's head (an inherited name; see docs/glossary.md).
 #include "game/actions/hammer4_script.h"
 
 #include "engine/core/behaviour_registry.h"

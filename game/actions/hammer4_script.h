@@ -1,3 +1,4 @@
+// hammer4: the hammer booster's head (an inherited name; see docs/glossary.md).
 #pragma once
 // The hammer "hammer4": what its head does at the strike. Every board object its area touches is
 // marked "8" for the turn cycle to destroy; a released swing that hits pays 80 points once and

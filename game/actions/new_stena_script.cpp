@@ -1,3 +1,4 @@
+// new_stena: the wall drop that opens a level; stena = wall (see docs/glossary.md).
 #include "game/actions/new_stena_script.h"
 
 #include "engine/core/behaviour_registry.h"

@@ -1,3 +1,4 @@
+// new_stena: the wall drop that opens a level; stena = wall (see docs/glossary.md).
 #pragma once
 // The wall drop that opens every level: the jet, the walls it drops, and the hand hint.
 #include "engine/core/engine.h"

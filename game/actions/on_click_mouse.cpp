@@ -1,3 +1,4 @@
+// OnClickMouse: the press handler of the board cells (an inherited name; see docs/glossary.md).
 #include "game/actions/on_click_mouse.h"
 
 #include "engine/core/behaviour_registry.h"

@@ -1,3 +1,4 @@
+// OnClickMouse: the press handler of the board cells (an inherited name; see docs/glossary.md).
 #pragma once
 // The press handler of every board cell: a group press, and the launch of an armed rocket.
 #include "engine/core/engine.h"

@@ -1,3 +1,4 @@
+// rocket2: the row rocket; the column rocket is plain "rocket" (see docs/glossary.md).
 #include "game/actions/rocket2_script.h"
 
 #include "engine/core/behaviour_registry.h"

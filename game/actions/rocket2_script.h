@@ -1,3 +1,4 @@
+// rocket2: the row rocket; the column rocket is plain "rocket" (see docs/glossary.md).
 #pragma once
 // The row rocket. Armed from its icon, launched by a tile press at the left end of the pressed
 // cell's row (which sets `t2`), it crosses the row along its own up axis (turned to the right in

@@ -1,3 +1,4 @@
+// stena = wall: one of the stone walls the jet drops (see docs/glossary.md).
 #include "game/actions/stena_script.h"
 
 #include "engine/core/behaviour_registry.h"

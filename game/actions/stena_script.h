@@ -1,3 +1,4 @@
+// stena = wall: one of the stone walls the jet drops (see docs/glossary.md).
 #pragma once
 // One wall: finds a free cell, flies and grows onto it, and breaks when its cell empties.
 #include "engine/core/engine.h"

@@ -1,3 +1,4 @@
+// MoneyScript: one coin of the coin shower (an inherited name; see docs/glossary.md).
 #include "game/board/money_script.h"
 
 #include "engine/core/behaviour_registry.h"

@@ -1,3 +1,4 @@
+// MoneyScript: one coin of the coin shower (an inherited name; see docs/glossary.md).
 #pragma once
 // A coin of the coin shower: falls for a second, then flies to the coin counter and counts.
 #include "engine/core/engine.h"

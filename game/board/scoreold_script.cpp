@@ -1,3 +1,4 @@
+// scoreold: the floating score text of a press (an inherited name; see docs/glossary.md).
 #include "game/board/scoreold_script.h"
 
 #include "engine/core/behaviour_registry.h"

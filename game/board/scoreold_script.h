@@ -1,3 +1,4 @@
+// scoreold: the floating score text of a press (an inherited name; see docs/glossary.md).
 #pragma once
 // The fade of a floating score text: yellow, losing 0.01 opacity a frame.
 #include "engine/core/engine.h"

@@ -1,3 +1,4 @@
+// new_bon: the prize object of the daily bonus (an inherited name; see docs/glossary.md).
 #include "game/bonus/new_bon_script.h"
 
 #include "engine/core/behaviour_registry.h"

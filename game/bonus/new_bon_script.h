@@ -1,3 +1,4 @@
+// new_bon: the prize object of the daily bonus (an inherited name; see docs/glossary.md).
 #pragma once
 // The prize object of the daily bonus: it grows from nothing to double size in the middle of the
 // screen, holds for a second, then shrinks away while it flies up to "bverximg".

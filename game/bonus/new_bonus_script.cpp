@@ -1,3 +1,4 @@
+// new_bonus: one card of the daily bonus (an inherited name; see docs/glossary.md).
 #include "game/bonus/new_bonus_script.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// new_bonus: one card of the daily bonus (an inherited name; see docs/glossary.md).
 #pragma once
 // One card of the daily bonus: it claims a free slot, flies into it and pulses now and then while
 // it waits; pressed (once), it turns over, shows a face no other card has shown and, two seconds

@@ -1,3 +1,4 @@
+// houme = home: the home screen's controller (see docs/glossary.md).
 #include "game/home/houme_game_script.h"
 
 #include "engine/core/behaviour_registry.h"

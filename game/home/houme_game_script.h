@@ -1,3 +1,4 @@
+// houme = home: the home screen's controller (see docs/glossary.md).
 #pragma once
 // The home screen's controller: the best score, the daily chest and the countdown clock to the
 // next bonus, the level button, sharing, the policy page, and the exit question that the back key

@@ -1,3 +1,4 @@
+// obmen houme = home exchange: the home screen's coin exchange (see docs/glossary.md).
 #include "game/home/obmen_houme_script.h"
 
 #include <string>

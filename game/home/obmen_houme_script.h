@@ -1,3 +1,4 @@
+// obmen houme = home exchange: the home screen's coin exchange (see docs/glossary.md).
 #pragma once
 // The home screen's coin exchange panel (on "obmenimg1"). When the home scene loads it also creates
 // the stored defaults of a first visit (five booster stocks, the level, the coins), and it shows

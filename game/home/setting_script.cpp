@@ -1,3 +1,4 @@
+// SettingScript: the home screen's settings; the level's is SettingGameScript (see docs/glossary.md).
 #include "game/home/setting_script.h"
 
 #include "engine/core/behaviour_registry.h"

@@ -1,3 +1,4 @@
+// SettingScript: the home screen's settings; the level's is SettingGameScript (see docs/glossary.md).
 #pragma once
 // The home screen's settings panel; it owns the home music, which lives on across scene loads
 // (the loading scene fades it out before a level) and is never started again while it plays.

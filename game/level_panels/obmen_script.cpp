@@ -1,3 +1,4 @@
+// obmen = exchange: the level scene's coin exchange (see docs/glossary.md).
 #include "game/level_panels/obmen_script.h"
 
 #include "engine/core/behaviour_registry.h"

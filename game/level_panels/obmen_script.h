@@ -1,3 +1,4 @@
+// obmen = exchange: the level scene's coin exchange (see docs/glossary.md).
 #pragma once
 // The coin exchange of the level scene, on "obmenimg": five price buttons buy boosters for the
 // level's coins; a purchase shows at once in the level's coin count and the booster bar.

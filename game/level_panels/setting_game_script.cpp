@@ -1,3 +1,4 @@
+// SettingGameScript: the level scene's settings; the home's is SettingScript (see docs/glossary.md).
 #include "game/level_panels/setting_game_script.h"
 
 #include "engine/core/behaviour_registry.h"

@@ -1,3 +1,4 @@
+// SettingGameScript: the level scene's settings; the home's is SettingScript (see docs/glossary.md).
 #pragma once
 // The settings panel of the level scene and the level music: the music and sound switches with
 // their indicators, the privacy-policy control, and the music itself, started with the scene
