@@ -79,12 +79,16 @@ def text_button(name, sprite, caption_name, caption, pos, target, w=240, h=90, f
 
 
 
+# Where the scene files go: assets/scenes/, unless make_scenes.py was given another folder.
+OUT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "scenes")
+
+
 def write_scene(name, objects, templates=()):
-    """Writes assets/scenes/<name>.json."""
+    """Writes <OUT_DIR>/<name>.json."""
     scene = {"scene": name, "objects": list(objects)}
     if templates:
         scene["templates"] = list(templates)
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "scenes", name + ".json")
+    out = os.path.join(OUT_DIR, name + ".json")
     with open(out, "w", encoding="utf-8") as f:
         json.dump(scene, f, ensure_ascii=False, indent=1)
         f.write("\n")

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 
+#include <random>
+
 #include "app/bot/board_model.h"
+#include "app/bot/level_view.h"
 #include "app/bot_runner.h"
+#include "app/pointer_actions.h"
+#include "app/temp_folder.h"
+#include "engine/platform/store.h"
 #include "tests/game/play/play_fixture.h"
 
 namespace {
@@ -123,6 +129,56 @@ TEST(Bot, PlaysALevelThroughThePointerAsTheModelForesaw) {
         EXPECT_TRUE(r.searchReaches);
         EXPECT_GT(r.presses, 2);
     }
+}
+
+// The model against the game on presses the bot would not make: random levels, each pressed on
+// random cells (lone tiles, walls and stones included), as long as the level runs. After every
+// press the settled board and the score are what the model foresaw.
+TEST(BoardModel, ForeseesTheGameOnRandomPressesOfRandomLevels) {
+    std::mt19937 pick(19);
+    int compared = 0;
+    for (int round = 0; round < 6; ++round) {
+        const int level = 4 + int(pick() % 371);
+        app::TempFolder folder("quellivox-model");
+        engine::RuntimeOptions ro;
+        ro.headless = true;
+        ro.dataDir = folder.path();
+        ro.seed = pick();
+        engine::Runtime rt(ro);
+        rt.engine().setLogSink([](const std::string&) {});
+        rt.store().setInt("LEVEL", level);
+        rt.loadScene("Game");
+        app::LevelView v(rt.engine());
+        ASSERT_TRUE(v.complete());
+        const int passes = bot::markingPasses(rt.frameTime());
+        auto settle = [&] {
+            for (int f = 0; f < 1200; ++f) {
+                if (v.settled() || v.failed() || v.score() >= v.target()) return;
+                rt.step();
+            }
+            FAIL() << "level " << level << ": the board did not settle";
+        };
+        settle();
+        for (int press = 0; press < 30 && !v.failed() && v.score() < v.target(); ++press) {
+            const bot::Board before = v.board();
+            std::vector<bot::Cell> tiles;
+            for (int x = 0; x < bot::kColumns; ++x)
+                for (int y = 0; y < bot::kRows; ++y)
+                    if (before.at(x, y)) tiles.push_back({x, y});
+            if (tiles.empty()) break;
+            const bot::Cell cell = tiles[pick() % tiles.size()];
+            int score = v.score();
+            const bot::Board expected = bot::play(before, {cell, 0, 0}, passes, &score);
+            app::clickAt(rt, app::pressPoint(*(*v.cells)(cell.x, cell.y)));
+            settle();
+            if (score >= v.target()) break;  // the pass turns the tiles into coins
+            EXPECT_EQ(v.score(), score) << "level " << level << ", press " << press << " on (" << cell.x << ", " << cell.y << ")";
+            EXPECT_EQ(v.board().rows(), expected.rows())
+                << "level " << level << ", press " << press << " on (" << cell.x << ", " << cell.y << ")";
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100);
 }
 
 // With --boosters each of the five boosters is used once, through the pointer, before the search
