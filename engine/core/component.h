@@ -30,6 +30,7 @@ protected:
 private:
     friend class Object;
     friend class Engine;
+    friend class EngineRoom;
     Object* owner_ = nullptr;
 };
 

@@ -1,3 +1,4 @@
+// The engine's objects (made, copied, woken, kept, found, removed), scene loads, events and the log.
 #include "engine/core/engine.h"
 
 #include <algorithm>
@@ -35,7 +36,10 @@ private:
 };
 }  // namespace
 
-Engine::Engine() : previous_(g_current) { g_current = this; }
+Engine::Engine() {
+    previous_ = g_current;
+    g_current = this;
+}
 
 Engine::~Engine() {
     for (auto& o : objects_)
@@ -60,10 +64,10 @@ Device& Engine::device() const {
     return *device_;
 }
 
-void Engine::setPhysics(std::unique_ptr<PhysicsSystem> p) { physics_ = std::move(p); }
+void EngineRoom::setPhysics(std::unique_ptr<PhysicsSystem> p) { physics_ = std::move(p); }
 
-Object* Engine::newObject(const std::string& name, Object* parent, bool isTemplate) {
-    auto obj = std::make_unique<Object>(this, nextId_++, name);
+Object* EngineRoom::newObject(const std::string& name, Object* parent, bool isTemplate) {
+    auto obj = std::make_unique<Object>(&self(), nextId_++, name);
     Object* raw = obj.get();
     raw->template_ = isTemplate || (parent && parent->template_);
     raw->order_ = nextOrder_++;
@@ -86,9 +90,9 @@ Object* Engine::createObject(const std::string& name, Object* parent) {
     return o;
 }
 
-Object* Engine::createTemplate(const std::string& name, Object* parent) { return newObject(name, parent, true); }
+Object* EngineRoom::createTemplate(const std::string& name, Object* parent) { return newObject(name, parent, true); }
 
-Object* Engine::copyTree(Object* src, Object* parent, std::map<Object*, Object*>& map) {
+Object* EngineRoom::copyTree(Object* src, Object* parent, std::map<Object*, Object*>& map) {
     Object* dst = newObject(src->name, parent, false);
     dst->copy_ = true;
     map[src] = dst;
@@ -130,7 +134,7 @@ Object* Engine::instantiate(Object* tmpl, Object* parent) {
     return root;
 }
 
-void Engine::awakeTree(Object* obj) {
+void EngineRoom::awakeTree(Object* obj) {
     if (!obj->alive() || obj->template_ || !obj->activeInHierarchy()) return;
     // Components added while waking (rare) are woken by onComponentAdded.
     size_t n = obj->components_.size();
@@ -150,7 +154,7 @@ void Engine::awakeTree(Object* obj) {
     for (Object* k : kids) awakeTree(k);
 }
 
-void Engine::endBuild() {
+void EngineRoom::endBuild() {
     building_ = false;
     std::vector<Object*> built;
     built.swap(built_);
@@ -158,7 +162,7 @@ void Engine::endBuild() {
         if (o->alive() && (!o->parent_ || std::find(built.begin(), built.end(), o->parent_) == built.end())) awakeTree(o);
 }
 
-void Engine::onComponentAdded(Object& obj, Component& c) {
+void EngineRoom::onComponentAdded(Object& obj, Component& c) {
     structureChanged();
     markChanged();
     if (dynamic_cast<Body*>(&c) || dynamic_cast<Area*>(&c)) {
@@ -172,18 +176,18 @@ void Engine::onComponentAdded(Object& obj, Component& c) {
     }
 }
 
-void Engine::onActivated(Object& obj) {
+void EngineRoom::onActivated(Object& obj) {
     structureChanged();
     if (!building_) awakeTree(&obj);
 }
 
-void Engine::noteReorder(Object* parent) {
+void EngineRoom::noteReorder(Object* parent) {
     for (const auto& [p, before] : reordered_)
         if (p == parent) return;
     reordered_.emplace_back(parent, parent ? parent->children_ : roots_);
 }
 
-void Engine::settleReorders() {
+void EngineRoom::settleReorders() {
     for (const auto& [p, before] : reordered_)
         if (!(p ? (p->alive() && p->children_ == before) : roots_ == before)) {
             ++structureVersion_;
@@ -192,7 +196,7 @@ void Engine::settleReorders() {
     reordered_.clear();
 }
 
-void Engine::onDeactivated(Object& obj) {
+void EngineRoom::onDeactivated(Object& obj) {
     structureChanged();
     std::vector<Object*> stack{&obj};
     while (!stack.empty()) {
@@ -211,7 +215,7 @@ void Engine::destroy(Object* obj, float delaySeconds) {
     removals_.push_back({obj, delaySeconds > 0 ? time_ + double(delaySeconds) : -1.0});
 }
 
-void Engine::destroyNow(Object* obj) {
+void EngineRoom::destroyNow(Object* obj) {
     if (!obj || !obj->alive() || obj->template_) return;
     std::vector<Object*> kids = obj->children_;
     for (Object* k : kids) destroyNow(k);
@@ -255,7 +259,7 @@ void markKept(Object* o, std::vector<Object*>& out) {
 }
 }  // namespace
 
-void Engine::unloadScene() {
+void EngineRoom::unloadScene() {
     std::vector<Object*> roots = roots_;
     for (Object* r : roots)
         if (!r->keep_) destroyNow(r);
@@ -281,12 +285,12 @@ void Engine::unloadScene() {
     markChanged();
 }
 
-void Engine::collect(Object* o, std::vector<Object*>& out) const {
+void EngineRoom::collect(Object* o, std::vector<Object*>& out) const {
     out.push_back(o);
     for (Object* k : o->children_) collect(k, out);
 }
 
-std::vector<Object*> Engine::liveObjects() const {
+std::vector<Object*> EngineRoom::liveObjects() const {
     std::vector<Object*> out;
     out.reserve(objects_.size());
     for (Object* r : roots_) collect(r, out);
@@ -317,7 +321,7 @@ Object* Engine::findTemplate(const std::string& name) const {
     return nullptr;
 }
 
-Object* Engine::byId(int id) const {
+Object* EngineRoom::byId(int id) const {
     for (auto& o : objects_)
         if (o->id_ == id && o->alive()) return o.get();
     for (auto& o : templates_)
@@ -325,7 +329,7 @@ Object* Engine::byId(int id) const {
     return nullptr;
 }
 
-const std::vector<Behaviour*>& Engine::orderedBehaviours() {
+const std::vector<Behaviour*>& EngineRoom::orderedBehaviours() {
     if (!orderDirty_) return ordered_;
     orderDirty_ = false;
     ordered_.clear();
@@ -351,71 +355,6 @@ const std::vector<Behaviour*>& Engine::orderedBehaviours() {
     return ordered_;
 }
 
-namespace {
-bool runnable(Behaviour* b) {
-    Object* o = b->object();
-    return o && o->alive() && b->enabled && o->activeInHierarchy();
-}
-}  // namespace
-
-void Engine::frame(float dt) {
-    if (dt > kMaxFrameTime) dt = kMaxFrameTime;
-    if (dt < 0) dt = 0;
-    deltaTime_ = dt;
-    time_ += dt;
-    ++frameCount_;
-
-    // Physics at the fixed step, as many steps as this frame covers.
-    physicsClock_ += dt;
-    while (physicsClock_ + 1e-7 >= fixedDeltaTime_) {
-        physicsClock_ -= fixedDeltaTime_;
-        if (physics_) physics_->step(fixedDeltaTime_);
-    }
-
-    deliverInput();
-
-    std::vector<Behaviour*> list = orderedBehaviours();
-    for (Behaviour* b : list)
-        if (runnable(b) && !b->started) {
-            b->started = true;
-            b->start();
-        }
-    list = orderedBehaviours();
-    for (Behaviour* b : list)
-        if (runnable(b) && b->started) b->update();
-    list = orderedBehaviours();
-    for (Behaviour* b : list)
-        if (runnable(b) && b->started) b->lateUpdate();
-
-    // End of the frame: routines, due removals, a requested scene load, the store.
-    std::vector<std::function<void()>> routines;
-    routines.swap(endOfFrame_);
-    for (auto& r : routines) r();
-    std::vector<Removal> due;
-    for (auto it = removals_.begin(); it != removals_.end();) {
-        if (it->due <= time_ + 1e-9) {
-            due.push_back(*it);
-            it = removals_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& r : due) destroyNow(r.obj);
-    settleReorders();
-    if (!pendingScene_.empty()) {
-        std::string next;
-        next.swap(pendingScene_);
-        loadSceneNow(next);
-    }
-    backDown_ = false;
-}
-
-void Engine::notifyLeaving() {
-    std::vector<Behaviour*> list = orderedBehaviours();
-    for (Behaviour* b : list)
-        if (runnable(b) && b->started) b->onLeaving();
-}
-
 void Engine::requestScene(const std::string& name) {
     if (sceneCheck_ && !sceneCheck_(name)) {
         log("scene \"" + name + "\" does not exist: the load is refused and scene \"" + sceneName_ + "\" stays");
@@ -425,7 +364,7 @@ void Engine::requestScene(const std::string& name) {
     recordEvent("scene-request", name);
 }
 
-void Engine::loadSceneNow(const std::string& name) {
+void EngineRoom::loadSceneNow(const std::string& name) {
     unloadScene();
     sceneName_ = name;
     sceneLoadFrame_ = frameCount_;
@@ -433,7 +372,7 @@ void Engine::loadSceneNow(const std::string& name) {
     building_ = true;
     built_.clear();
     try {
-        builder_(*this, name);
+        builder_(self(), name);
     } catch (...) {
         building_ = false;
         built_.clear();
@@ -444,7 +383,7 @@ void Engine::loadSceneNow(const std::string& name) {
     endBuild();
 }
 
-void Engine::recordEvent(const std::string& kind, const std::string& detail) {
+void EngineRoom::recordEvent(const std::string& kind, const std::string& detail) {
     events_.push_back({frameCount_, kind, detail});
     if (events_.size() > 20000) events_.pop_front();
 }
@@ -455,176 +394,6 @@ void Engine::log(const std::string& line) {
         logSink_(line);
     else
         std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-void Engine::collectDrawables(Object* o, Object* mask, std::vector<Drawable>& out, std::vector<const Component*>* disabled) {
-    if (!o->active_) return;
-    Object* childMask = mask;
-    for (auto& c : o->components_) {
-        if (!c->enabled) {
-            const Component::Kind k = c->kind();
-            if (disabled && (k == Component::Kind::Image || k == Component::Kind::Label || k == Component::Kind::Particles))
-                disabled->push_back(c.get());
-            continue;
-        }
-        switch (c->kind()) {
-            case Component::Kind::Image: {
-                auto* im = static_cast<Image*>(c.get());
-                out.push_back({o, c.get(), im->sortingOrder, mask});
-                if (im->clipChildren) childMask = o;
-                break;
-            }
-            case Component::Kind::Label: out.push_back({o, c.get(), static_cast<Label*>(c.get())->sortingOrder, mask}); break;
-            case Component::Kind::Particles:
-                out.push_back({o, c.get(), static_cast<Particles*>(c.get())->sortingOrder, mask});
-                break;
-            default: break;
-        }
-    }
-    for (Object* k : o->children_) collectDrawables(k, childMask, out, disabled);
-}
-
-void Engine::drawList(std::vector<Drawable>& out) const {
-    thread_local std::vector<const Component*> disabled;
-    drawList(out, disabled);
-}
-
-void Engine::drawList(std::vector<Drawable>& out, std::vector<const Component*>& disabled) const {
-    out.clear();
-    disabled.clear();
-    for (Object* r : roots_) collectDrawables(r, nullptr, out, &disabled);
-    // A stable sort by sorting order. Scenes use a handful of orders: gather each in turn.
-    int orders[16];
-    int count = 0;
-    bool sorted = true;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const int v = out[i].sortingOrder;
-        if (i > 0 && v < out[i - 1].sortingOrder) sorted = false;
-        if (count <= 16 && std::find(orders, orders + count, v) == orders + count) {
-            if (count < 16) orders[count] = v;
-            ++count;
-        }
-    }
-    if (sorted) return;
-    if (count > 16) {
-        std::stable_sort(out.begin(), out.end(), [](const Drawable& a, const Drawable& b) { return a.sortingOrder < b.sortingOrder; });
-        return;
-    }
-    std::sort(orders, orders + count);
-    thread_local std::vector<Drawable> gathered;
-    gathered.clear();
-    gathered.reserve(out.size());
-    for (int k = 0; k < count; ++k)
-        for (const Drawable& d : out)
-            if (d.sortingOrder == orders[k]) gathered.push_back(d);
-    out.swap(gathered);
-}
-
-std::vector<Drawable> Engine::drawList() const {
-    std::vector<Drawable> out;
-    drawList(out);
-    return out;
-}
-
-Object* Engine::hitTest(Vec2 world) const {
-    std::vector<Drawable> list = drawList();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if (it->component->kind() != Component::Kind::Image) continue;
-        auto* im = static_cast<Image*>(it->component);
-        if (!im->raycastTarget) continue;
-        // A picture scaled to nothing covers nothing.
-        Vec3 sc = it->object->lossyScale();
-        if (std::fabs(sc.x) < 1e-9f || std::fabs(sc.y) < 1e-9f) continue;
-        Vec3 p = it->object->inverseTransformPoint({world.x, world.y, 0});
-        float x0 = -im->pivot.x * im->size.x, y0 = -im->pivot.y * im->size.y;
-        if (p.x >= x0 && p.x <= x0 + im->size.x && p.y >= y0 && p.y <= y0 + im->size.y) return it->object;
-    }
-    return nullptr;
-}
-
-namespace {
-bool handlesPointer(Object* o) {
-    for (auto& c : o->components()) {
-        if (c->kind() == Component::Kind::Button) return true;
-        if (c->kind() == Component::Kind::Behaviour && static_cast<Behaviour*>(c.get())->takesPointer()) return true;
-    }
-    return false;
-}
-}  // namespace
-
-Object* Engine::pointerTarget(Object* o) {
-    for (; o; o = o->parent())
-        if (handlesPointer(o)) return o;
-    return nullptr;
-}
-
-void Engine::deliverPointer(Object* target, int kind, const PointerEvent& ev) {
-    if (!target || !target->alive()) return;
-    std::vector<Behaviour*> bs;
-    for (auto& c : target->components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-            if (b->takesPointer() && b->enabled) bs.push_back(b);
-    for (Behaviour* b : bs) {
-        if (!target->alive()) return;
-        switch (kind) {
-            case 0: b->onPointerDown(ev); break;
-            case 1: b->onBeginDrag(ev); break;
-            case 2: b->onDrag(ev); break;
-            case 3: b->onPointerUp(ev); break;
-            case 4: b->onEndDrag(ev); break;
-        }
-    }
-}
-
-void Engine::deliverInput() {
-    backDown_ = backQueued_;
-    backQueued_ = false;
-    if (backDown_) recordEvent("key", "back");
-    std::vector<PointerInput> queue;
-    queue.swap(pointerQueue_);
-    for (const PointerInput& p : queue) {
-        PointerEvent ev{p.world, p.screen};
-        switch (p.type) {
-            case PointerInput::Type::Down: {
-                held_ = true;
-                dragging_ = false;
-                pressScreen_ = p.world;
-                pressed_ = pointerTarget(hitTest(p.world));
-                if (Button* btn = pressed_ ? pressed_->get<Button>() : nullptr) btn->pressedLook = true;
-                deliverPointer(pressed_, 0, ev);
-                break;
-            }
-            case PointerInput::Type::Move: {
-                if (!held_ || !pressed_) break;
-                if (!dragging_ && (p.world - pressScreen_).length() >= 0.05f) {
-                    dragging_ = true;
-                    deliverPointer(pressed_, 1, ev);
-                }
-                if (dragging_) deliverPointer(pressed_, 2, ev);
-                break;
-            }
-            case PointerInput::Type::Up: {
-                held_ = false;
-                Object* target = pressed_;
-                pressed_ = nullptr;
-                if (!target || !target->alive()) break;
-                deliverPointer(target, 3, ev);
-                if (Button* btn = target->get<Button>()) {
-                    btn->pressedLook = false;
-                    Object* over = pointerTarget(hitTest(p.world));
-                    if (btn->interactable && over == target && target->activeInHierarchy()) {
-                        auto calls = btn->onClick;
-                        for (auto& call : calls)
-                            if (call.call) call.call();
-                    }
-                }
-                if (dragging_) deliverPointer(target, 4, ev);
-                dragging_ = false;
-                markChanged();
-                break;
-            }
-        }
-    }
 }
 
 }  // namespace engine

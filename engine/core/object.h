@@ -10,6 +10,7 @@
 namespace engine {
 
 class Engine;
+class EngineRoom;
 
 class Object {
 public:
@@ -114,6 +115,7 @@ public:
 
 private:
     friend class Engine;
+    friend class EngineRoom;
     Engine* engine_;
     int id_;
     bool active_ = true;
