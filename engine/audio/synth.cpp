@@ -1,3 +1,7 @@
+// Sounds made from parsed recipes: oscillators, filters, envelopes, echo, loops; many recipes at once.
+//
+// Sections: the parts (sine table, band-limited steps, saturation, noise, filters, partials) ·
+// a note (its source, its envelope, its rendering) · a recipe's clip and a book of recipes.
 #include "engine/audio/synth.h"
 
 #include <algorithm>
@@ -13,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/synth_local.h"
+
 namespace engine {
 
 double Clip::seconds() const {
@@ -22,321 +28,10 @@ double Clip::seconds() const {
 namespace {
 
 using nlohmann::json;
-
-constexpr int kRate = 44100;
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMaxSeconds = 30.0;
-constexpr double kMaxHz = kRate * 0.45;
-constexpr std::size_t kMaxPartials = 16;
+using namespace synth;
 
 // ---------------------------------------------------------------------------------------------
-// Errors
-
-struct Ctx {
-    const std::string& name;
-};
-
-[[noreturn]] void fail(const Ctx& c, const std::string& field, const std::string& what) {
-    throw std::runtime_error("sound recipe '" + c.name + "': " + (field.empty() ? "recipe" : field) +
-                             ": " + what);
-}
-
-std::string join(const std::string& path, const std::string& key) {
-    return path.empty() ? key : path + "." + key;
-}
-
-std::string fmt(double v) {
-    std::string s = std::to_string(v);
-    while (s.size() > 1 && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-}
-
-void requireObject(const Ctx& c, const json& v, const std::string& path) {
-    if (!v.is_object()) fail(c, path, "must be an object");
-}
-
-void checkKeys(const Ctx& c, const json& obj, const std::string& path,
-               std::initializer_list<const char*> allowed) {
-    requireObject(c, obj, path);
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        bool known = false;
-        for (const char* k : allowed) known = known || it.key() == k;
-        if (!known) fail(c, join(path, it.key()), "unknown field");
-    }
-}
-
-double toNumber(const Ctx& c, const json& v, const std::string& path, double lo, double hi) {
-    if (!v.is_number()) fail(c, path, "must be a number");
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || d < lo || d > hi)
-        fail(c, path, "must be between " + fmt(lo) + " and " + fmt(hi) + " (is " + fmt(d) + ")");
-    return d;
-}
-
-double number(const Ctx& c, const json& obj, const char* key, const std::string& path, double def,
-              double lo, double hi) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return def;
-    return toNumber(c, *it, join(path, key), lo, hi);
-}
-
-// "A4" = 440 Hz; letters C..B, an optional '#' or 'b', then the octave.
-double noteHz(const std::string& s, bool& ok) {
-    ok = false;
-    if (s.size() < 2) return 0;
-    static constexpr int kSemis[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    const char letter = s[0];
-    if (letter < 'A' || letter > 'G') return 0;
-    int semis = kSemis[letter - 'A'];
-    std::size_t i = 1;
-    if (s[i] == '#') { ++semis; ++i; }
-    else if (s[i] == 'b') { --semis; ++i; }
-    if (i >= s.size()) return 0;
-    bool negative = false;
-    if (s[i] == '-') { negative = true; ++i; }
-    if (i >= s.size() || i + 1 < s.size()) return 0;  // one digit of octave
-    if (s[i] < '0' || s[i] > '9') return 0;
-    const int octave = (negative ? -1 : 1) * (s[i] - '0');
-    const int midi = 12 * (octave + 1) + semis;
-    ok = true;
-    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
-}
-
-void pitches(const Ctx& c, const json& v, const std::string& path, std::vector<double>& out,
-             bool allowChord) {
-    if (v.is_number()) {
-        out.push_back(toNumber(c, v, path, 0.0, kMaxHz));
-    } else if (v.is_string()) {
-        bool ok = false;
-        const double hz = noteHz(v.get<std::string>(), ok);
-        if (!ok || hz > kMaxHz) fail(c, path, "'" + v.get<std::string>() + "' is not a note name");
-        out.push_back(hz);
-    } else if (v.is_array() && allowChord && !v.empty()) {
-        for (std::size_t i = 0; i < v.size(); ++i)
-            pitches(c, v[i], path + "[" + std::to_string(i) + "]", out, false);
-    } else {
-        fail(c, path, "must be a frequency in Hz, a note name or a list of them");
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Parsed recipe
-
-enum class Wave { Sine, Square, Triangle, Saw, Noise, Crackle };
-enum class Mode { Low, High, Band };
-
-struct Env {
-    double a = 0.002, d = 0.0, s = 1.0, r = 0.02;
-};
-
-struct FilterSpec {
-    bool on = false;
-    double from = 1000, to = 1000, q = 0.7071;
-};
-
-struct Note {
-    double hz, start, dur, gain;
-};
-
-struct Layer {
-    Wave wave = Wave::Sine;
-    std::vector<Note> notes;
-    double slide = 0, vibRate = 0, vibDepth = 0, vibDelay = 0;
-    double duty = 0.5, gain = 1, drive = 0, density = 100;
-    Env env;
-    FilterSpec filters[3];  // low, high, band
-    std::vector<std::pair<double, double>> partials{{1.0, 1.0}};
-    std::uint64_t seed = 1;
-};
-
-struct Recipe {
-    double seconds = 0;
-    bool loop = false;
-    bool hasPeak = false;
-    double gain = 1, peak = 0;
-    bool echo = false;
-    double echoDelay = 0, echoFeedback = 0, echoMix = 0;
-    std::vector<Layer> layers;
-};
-
-FilterSpec parseFilter(const Ctx& c, const json& v, const std::string& path) {
-    FilterSpec f;
-    f.on = true;
-    if (v.is_number()) {
-        f.from = f.to = toNumber(c, v, path, 10, 20000);
-        return f;
-    }
-    checkKeys(c, v, path, {"freq", "to", "q"});
-    if (!v.contains("freq")) fail(c, join(path, "freq"), "is missing");
-    f.from = number(c, v, "freq", path, 1000, 10, 20000);
-    f.to = number(c, v, "to", path, f.from, 10, 20000);
-    f.q = number(c, v, "q", path, f.q, 0.1, 20);
-    return f;
-}
-
-Wave parseWave(const Ctx& c, const json& layer, const std::string& path) {
-    const std::string p = join(path, "wave");
-    auto it = layer.find("wave");
-    if (it == layer.end()) fail(c, p, "is missing");
-    if (!it->is_string()) fail(c, p, "must be a string");
-    const std::string w = it->get<std::string>();
-    if (w == "sine") return Wave::Sine;
-    if (w == "square") return Wave::Square;
-    if (w == "triangle") return Wave::Triangle;
-    if (w == "saw") return Wave::Saw;
-    if (w == "noise") return Wave::Noise;
-    if (w == "crackle") return Wave::Crackle;
-    fail(c, p, "unknown wave '" + w + "' (sine, square, triangle, saw, noise, crackle)");
-}
-
-Layer parseLayer(const Ctx& c, const json& v, const std::string& path, double beat, double lengthBeats,
-                 std::size_t index) {
-    checkKeys(c, v, path,
-              {"wave", "freq", "notes", "start", "dur", "repeat", "slide", "vibrato", "duty", "env",
-               "gain", "lowpass", "highpass", "bandpass", "partials", "drive", "density", "seed"});
-    Layer L;
-    L.wave = parseWave(c, v, path);
-    const bool periodic = L.wave != Wave::Noise && L.wave != Wave::Crackle;
-    const bool hasFreq = v.contains("freq"), hasNotes = v.contains("notes");
-    if (hasFreq && hasNotes) fail(c, join(path, "notes"), "give either freq or notes, not both");
-    if (periodic && !hasFreq && !hasNotes) fail(c, join(path, "freq"), "is missing (or give notes)");
-    if (hasNotes && v.contains("dur")) fail(c, join(path, "dur"), "only goes with freq");
-
-    const double offset = number(c, v, "start", path, 0, 0, lengthBeats);
-    if (hasNotes) {
-        const json& ns = v["notes"];
-        if (!ns.is_array() || ns.empty()) fail(c, join(path, "notes"), "must be a non-empty list");
-        for (std::size_t i = 0; i < ns.size(); ++i) {
-            const std::string np = join(path, "notes") + "[" + std::to_string(i) + "]";
-            const json& n = ns[i];
-            if (!n.is_array() || n.size() < 3 || n.size() > 4)
-                fail(c, np, "must be [pitch, start, dur] or [pitch, start, dur, gain]");
-            std::vector<double> hz;
-            pitches(c, n[0], np + "[0]", hz, true);
-            const double start = toNumber(c, n[1], np + "[1]", 0, kMaxSeconds * 100) + offset;
-            const double dur = toNumber(c, n[2], np + "[2]", 1e-4, kMaxSeconds * 100);
-            const double gain = n.size() == 4 ? toNumber(c, n[3], np + "[3]", 0, 4) : 1.0;
-            for (double h : hz) L.notes.push_back({h, start, dur, gain});
-        }
-    } else {
-        std::vector<double> hz;
-        if (hasFreq) pitches(c, v["freq"], join(path, "freq"), hz, true);
-        else hz.push_back(0.0);
-        const double dur = number(c, v, "dur", path, lengthBeats - offset, 1e-4, kMaxSeconds * 100);
-        for (double h : hz) L.notes.push_back({h, offset, dur, 1.0});
-    }
-
-    if (auto it = v.find("repeat"); it != v.end()) {
-        const std::string rp = join(path, "repeat");
-        checkKeys(c, *it, rp, {"times", "every"});
-        if (!it->contains("times") || !(*it)["times"].is_number_integer())
-            fail(c, join(rp, "times"), "must be a whole number");
-        if (!it->contains("every")) fail(c, join(rp, "every"), "is missing");
-        const int times = static_cast<int>(toNumber(c, (*it)["times"], join(rp, "times"), 1, 256));
-        const double every = number(c, *it, "every", rp, 1, 1e-3, kMaxSeconds * 100);
-        const std::size_t base = L.notes.size();
-        for (int k = 1; k < times; ++k)
-            for (std::size_t i = 0; i < base; ++i) {
-                Note n = L.notes[i];
-                n.start += every * k;
-                L.notes.push_back(n);
-            }
-    }
-
-    for (std::size_t i = 0; i < L.notes.size(); ++i) {
-        Note& n = L.notes[i];
-        if (n.start >= lengthBeats)
-            fail(c, join(path, hasNotes ? "notes" : "start"),
-                 "a note starts at " + fmt(n.start) + ", at or after the end (" + fmt(lengthBeats) + ")");
-        n.start *= beat;
-        n.dur *= beat;
-    }
-
-    if (auto it = v.find("env"); it != v.end()) {
-        const std::string ep = join(path, "env");
-        checkKeys(c, *it, ep, {"a", "d", "s", "r"});
-        L.env.a = number(c, *it, "a", ep, L.env.a, 0, kMaxSeconds);
-        L.env.d = number(c, *it, "d", ep, L.env.d, 0, kMaxSeconds);
-        L.env.s = number(c, *it, "s", ep, L.env.s, 0, 1);
-        L.env.r = number(c, *it, "r", ep, L.env.r, 0, kMaxSeconds);
-    }
-    if (auto it = v.find("vibrato"); it != v.end()) {
-        const std::string vp = join(path, "vibrato");
-        checkKeys(c, *it, vp, {"rate", "depth", "delay"});
-        L.vibRate = number(c, *it, "rate", vp, 5, 0, 50);
-        L.vibDepth = number(c, *it, "depth", vp, 0, 0, 2000);
-        L.vibDelay = number(c, *it, "delay", vp, 0, 0, kMaxSeconds);
-    }
-    L.slide = number(c, v, "slide", path, 0, -200000, 200000);
-    L.gain = number(c, v, "gain", path, 1, 0, 16);
-    L.drive = number(c, v, "drive", path, 0, 0, 50);
-    if (v.contains("duty") && L.wave != Wave::Square) fail(c, join(path, "duty"), "only goes with square");
-    L.duty = number(c, v, "duty", path, 0.5, 0.05, 0.95);
-    if (v.contains("density") && L.wave != Wave::Crackle)
-        fail(c, join(path, "density"), "only goes with crackle");
-    L.density = number(c, v, "density", path, 100, 1, 20000);
-    static constexpr const char* kFilterKeys[3] = {"lowpass", "highpass", "bandpass"};
-    for (int f = 0; f < 3; ++f)
-        if (auto it = v.find(kFilterKeys[f]); it != v.end())
-            L.filters[f] = parseFilter(c, *it, join(path, kFilterKeys[f]));
-    if (auto it = v.find("partials"); it != v.end()) {
-        const std::string pp = join(path, "partials");
-        if (!periodic) fail(c, pp, "only goes with sine, square, triangle or saw");
-        if (!it->is_array() || it->empty() || it->size() > kMaxPartials)
-            fail(c, pp, "must be a list of 1 to " + std::to_string(kMaxPartials) + " [ratio, gain] pairs");
-        L.partials.clear();
-        for (std::size_t i = 0; i < it->size(); ++i) {
-            const std::string ip = pp + "[" + std::to_string(i) + "]";
-            const json& p = (*it)[i];
-            if (!p.is_array() || p.size() != 2) fail(c, ip, "must be [ratio, gain]");
-            L.partials.emplace_back(toNumber(c, p[0], ip + "[0]", 0.01, 32), toNumber(c, p[1], ip + "[1]", 0, 4));
-        }
-    }
-    if (auto it = v.find("seed"); it != v.end()) {
-        if (!it->is_number_integer()) fail(c, join(path, "seed"), "must be a whole number");
-        L.seed = static_cast<std::uint64_t>(it->get<std::int64_t>());
-    } else {
-        L.seed = 0x5EED0000u + index;
-    }
-    return L;
-}
-
-Recipe parse(const Ctx& c, const json& v) {
-    checkKeys(c, v, "", {"about", "length", "bpm", "loop", "gain", "peak", "echo", "layers"});
-    Recipe r;
-    if (auto it = v.find("about"); it != v.end() && !it->is_string()) fail(c, "about", "must be a string");
-    const double bpm = number(c, v, "bpm", "", 0, 20, 400);
-    const double beat = v.contains("bpm") ? 60.0 / bpm : 1.0;
-    if (!v.contains("length")) fail(c, "length", "is missing");
-    const double length = toNumber(c, v["length"], "length", 1e-3, kMaxSeconds / beat);
-    r.seconds = length * beat;
-    if (r.seconds > kMaxSeconds) fail(c, "length", "longer than " + fmt(kMaxSeconds) + " s");
-    if (auto it = v.find("loop"); it != v.end()) {
-        if (!it->is_boolean()) fail(c, "loop", "must be true or false");
-        r.loop = it->get<bool>();
-    }
-    if (v.contains("gain") && v.contains("peak")) fail(c, "peak", "give either gain or peak, not both");
-    r.gain = number(c, v, "gain", "", 1, 0, 16);
-    r.hasPeak = v.contains("peak");
-    r.peak = number(c, v, "peak", "", 0.9, 0.01, 0.98);
-    if (auto it = v.find("echo"); it != v.end()) {
-        checkKeys(c, *it, "echo", {"delay", "feedback", "mix"});
-        r.echo = true;
-        r.echoDelay = number(c, *it, "delay", "echo", 0.2, 0.005, 2);
-        r.echoFeedback = number(c, *it, "feedback", "echo", 0.3, 0, 0.9);
-        r.echoMix = number(c, *it, "mix", "echo", 0.3, 0, 1);
-    }
-    auto it = v.find("layers");
-    if (it == v.end()) fail(c, "layers", "is missing");
-    if (!it->is_array() || it->empty()) fail(c, "layers", "must be a non-empty list");
-    for (std::size_t i = 0; i < it->size(); ++i)
-        r.layers.push_back(parseLayer(c, (*it)[i], "layers[" + std::to_string(i) + "]", beat, length, i));
-    return r;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Sound making
+// The parts: sine table, band-limited steps, saturation, noise, filters, partials
 
 constexpr int kTableSize = 4096;
 
@@ -540,108 +235,147 @@ struct Filter {
     }
 };
 
-// Renders one note into out[0 .. count), adding.
-void renderNote(const Layer& L, const Note& n, std::uint64_t seed, float* out, std::size_t count) {
-    static_assert(kBlock % kFilterStride == 0 && kBlock % 4 == 0);
-    const SineTable& table = sineTable();
-    const double dt = 1.0 / kRate;
-    const bool periodic = L.wave != Wave::Noise && L.wave != Wave::Crackle;
-    const bool vib = L.vibDepth > 0.0 && L.vibRate > 0.0;
-    const bool moving = L.slide != 0.0 || vib;
-    const double inc0 = n.hz * dt;
+// ---------------------------------------------------------------------------------------------
+// A note: its source, its envelope, its rendering
 
-    Partial partials[kMaxPartials];
-    const std::size_t np = periodic ? L.partials.size() : 0;
-    for (std::size_t k = 0; k < np; ++k) {
-        partials[k].ratio = L.partials[k].first;
-        partials[k].gain = L.partials[k].second;
-        if (L.wave == Wave::Sine && !moving) partials[k].startSteadySine(inc0);
+// The sound of one note before its envelope: noise, crackle, or the partials of a periodic wave
+// with its slide and vibrato.
+class NoteSource {
+public:
+    NoteSource(const Layer& L, const Note& n, std::uint64_t seed)
+        : L_(L), n_(n), periodic_(L.wave != Wave::Noise && L.wave != Wave::Crackle),
+          vib_(L.vibDepth > 0.0 && L.vibRate > 0.0), moving_(L.slide != 0.0 || vib_), inc0_(n.hz * kDt),
+          np_(periodic_ ? L.partials.size() : 0), rng_(seed), hold_(rng_.bipolar()),
+          crackleChance_(L.density / kRate), crackleFall_(std::exp(-1.0 / (0.004 * kRate))),
+          vibSin_(std::sin(2.0 * kPi * L.vibRate * kDt)), vibCos_(std::cos(2.0 * kPi * L.vibRate * kDt)) {
+        for (std::size_t k = 0; k < np_; ++k) {
+            partials_[k].ratio = L.partials[k].first;
+            partials_[k].gain = L.partials[k].second;
+            if (L.wave == Wave::Sine && !moving_) partials_[k].startSteadySine(inc0_);
+        }
     }
-    Filter filters[3];
-    int nf = 0;
-    static constexpr Mode kModes[3] = {Mode::Low, Mode::High, Mode::Band};
-    for (int f = 0; f < 3; ++f)
-        if (L.filters[f].on) filters[nf++].start(L.filters[f], kModes[f], n.dur);
 
-    Rng rng(seed);
-    double hold = rng.bipolar(), holdPhase = 0.0;
-    const double crackleChance = L.density / kRate;
-    const double crackleFall = std::exp(-1.0 / (0.004 * kRate));
-    double crackleAmp = 0.0;
-    double vibS = 0.0, vibC = 1.0;
-    const double vibSin = std::sin(2.0 * kPi * L.vibRate * dt), vibCos = std::cos(2.0 * kPi * L.vibRate * dt);
+    // Samples i0 .. i0 + m of the note into s[0 .. m).
+    void run(double* s, std::size_t i0, std::size_t m) {
+        if (L_.wave == Wave::Noise)
+            noise(s, i0, m);
+        else if (L_.wave == Wave::Crackle)
+            crackle(s, m);
+        else
+            periodic(s, i0, m);
+    }
 
-    const Env& e = L.env;
-    const double level = n.gain * L.gain;
-    const std::size_t gate = std::min(count, static_cast<std::size_t>(std::llround(n.dur * kRate)));
-    const std::size_t attack = static_cast<std::size_t>(std::llround(e.a * kRate));
-    const double top = e.d > 0 ? 1.0 : e.s;
-    const double decayStep = e.d > 0 ? std::exp(-4.6 / (e.d * kRate)) : 0.0;
-    const double release = e.r * kRate;
-    const std::size_t end =
-        std::min(count, gate + (release > 0 ? static_cast<std::size_t>(release) : std::size_t{0}));
-    double decay = 1.0, last = top;
-    const double driveNorm = L.drive > 0 ? 1.0 / softClip(L.drive) : 0.0;
+private:
+    static constexpr double kDt = 1.0 / kRate;
 
-    double s[kBlock];
-    double inc[kBlock];
-    for (std::size_t i0 = 0; i0 < end; i0 += kBlock) {
-        const std::size_t m = std::min(kBlock, end - i0);
-
-        // Oscillator
-        if (L.wave == Wave::Noise) {
-            if (n.hz <= 0.0) {
-                for (std::size_t i = 0; i < m; ++i) s[i] = rng.bipolar();
-            } else {
-                for (std::size_t i = 0; i < m; ++i) {
-                    holdPhase += std::clamp(n.hz + L.slide * (toReal(i0 + i) * dt), 1.0, static_cast<double>(kRate)) * dt;
-                    if (holdPhase >= 1.0) {
-                        holdPhase -= std::floor(holdPhase);
-                        hold = rng.bipolar();
-                    }
-                    s[i] = hold;
-                }
+    void noise(double* s, std::size_t i0, std::size_t m) {
+        Rng rng = rng_;
+        if (n_.hz <= 0.0) {
+            for (std::size_t i = 0; i < m; ++i) s[i] = rng.bipolar();
+            rng_ = rng;
+            return;
+        }
+        double hold = hold_, holdPhase = holdPhase_;
+        for (std::size_t i = 0; i < m; ++i) {
+            holdPhase += std::clamp(n_.hz + L_.slide * (toReal(i0 + i) * kDt), 1.0, static_cast<double>(kRate)) * kDt;
+            if (holdPhase >= 1.0) {
+                holdPhase -= std::floor(holdPhase);
+                hold = rng.bipolar();
             }
-        } else if (L.wave == Wave::Crackle) {
+            s[i] = hold;
+        }
+        hold_ = hold;
+        holdPhase_ = holdPhase;
+        rng_ = rng;
+    }
+
+    void crackle(double* s, std::size_t m) {
+        // The state in locals: s may alias the members as far as the compiler knows.
+        double amp = crackleAmp_;
+        const double chance = crackleChance_, fall = crackleFall_;
+        Rng rng = rng_;
+        for (std::size_t i = 0; i < m; ++i) {
+            if (rng.uniform() < chance) amp = 0.35 + 0.65 * rng.uniform();
+            s[i] = amp * rng.bipolar();
+            amp *= fall;
+        }
+        crackleAmp_ = amp;
+        rng_ = rng;
+    }
+
+    void periodic(double* s, std::size_t i0, std::size_t m) {
+        std::fill(s, s + m, 0.0);
+        if (moving_) {
+            double vibS = vibS_, vibC = vibC_;
+            const double vibCos = vibCos_, vibSin = vibSin_;
+            double* inc = inc_;
             for (std::size_t i = 0; i < m; ++i) {
-                if (rng.uniform() < crackleChance) crackleAmp = 0.35 + 0.65 * rng.uniform();
-                s[i] = crackleAmp * rng.bipolar();
-                crackleAmp *= crackleFall;
-            }
-        } else {
-            std::fill(s, s + m, 0.0);
-            if (moving) {
-                for (std::size_t i = 0; i < m; ++i) {
-                    const double t = toReal(i0 + i) * dt;
-                    double f = n.hz + L.slide * t;
-                    if (vib && t >= L.vibDelay) {
-                        // vibrato as a rotating unit vector: two multiplies a sample
-                        f += L.vibDepth * std::min(1.0, (t - L.vibDelay) * 5.0) * vibS;
-                        const double c = vibC * vibCos - vibS * vibSin;
-                        vibS = vibS * vibCos + vibC * vibSin;
-                        vibC = c;
-                    }
-                    inc[i] = std::clamp(f, 0.0, kMaxHz) * dt;
+                const double t = toReal(i0 + i) * kDt;
+                double f = n_.hz + L_.slide * t;
+                if (vib_ && t >= L_.vibDelay) {
+                    // vibrato as a rotating unit vector: two multiplies a sample
+                    f += L_.vibDepth * std::min(1.0, (t - L_.vibDelay) * 5.0) * vibS;
+                    const double c = vibC * vibCos - vibS * vibSin;
+                    vibS = vibS * vibCos + vibC * vibSin;
+                    vibC = c;
                 }
+                inc[i] = std::clamp(f, 0.0, kMaxHz) * kDt;
             }
-            const double* incs = moving ? inc : nullptr;
-            for (std::size_t k = 0; k < np; ++k) {
-                Partial& P = partials[k];
-                switch (L.wave) {
-                    case Wave::Sine:
-                        if (moving) P.run<Wave::Sine>(s, m, incs, inc0, L.duty, table);
-                        else P.steadySine(s, m);
-                        break;
-                    case Wave::Triangle: P.run<Wave::Triangle>(s, m, incs, inc0, L.duty, table); break;
-                    case Wave::Saw: P.run<Wave::Saw>(s, m, incs, inc0, L.duty, table); break;
-                    default: P.run<Wave::Square>(s, m, incs, inc0, L.duty, table); break;
-                }
+            vibS_ = vibS;
+            vibC_ = vibC;
+        }
+        const double* incs = moving_ ? inc_ : nullptr;
+        const SineTable& table = sineTable();
+        for (std::size_t k = 0; k < np_; ++k) {
+            Partial& P = partials_[k];
+            switch (L_.wave) {
+                case Wave::Sine:
+                    if (moving_) P.run<Wave::Sine>(s, m, incs, inc0_, L_.duty, table);
+                    else P.steadySine(s, m);
+                    break;
+                case Wave::Triangle: P.run<Wave::Triangle>(s, m, incs, inc0_, L_.duty, table); break;
+                case Wave::Saw: P.run<Wave::Saw>(s, m, incs, inc0_, L_.duty, table); break;
+                default: P.run<Wave::Square>(s, m, incs, inc0_, L_.duty, table); break;
             }
         }
+    }
 
-        for (int f = 0; f < nf; ++f) filters[f].run(s, i0, m);
+    const Layer& L_;
+    const Note& n_;
+    const bool periodic_, vib_, moving_;
+    const double inc0_;
+    const std::size_t np_;
+    Partial partials_[kMaxPartials];
+    Rng rng_;
+    double hold_, holdPhase_ = 0.0;
+    const double crackleChance_, crackleFall_;
+    double crackleAmp_ = 0.0;
+    double vibS_ = 0.0, vibC_ = 1.0;
+    const double vibSin_, vibCos_;
+    double inc_[kBlock];
+};
 
-        // Envelope: attack, decay towards sustain, sustain, then release after the note's end.
+// A note's level over time: attack, decay towards the sustain level, sustain, then the release
+// after the note's end; the layer's drive after it.
+class NoteEnvelope {
+public:
+    NoteEnvelope(const Layer& L, const Note& n, std::size_t count)
+        : e_(L.env), level_(n.gain * L.gain), gate_(std::min(count, static_cast<std::size_t>(std::llround(n.dur * kRate)))),
+          attack_(static_cast<std::size_t>(std::llround(e_.a * kRate))), top_(e_.d > 0 ? 1.0 : e_.s),
+          decayStep_(e_.d > 0 ? std::exp(-4.6 / (e_.d * kRate)) : 0.0), release_(e_.r * kRate),
+          end_(std::min(count, gate_ + (release_ > 0 ? static_cast<std::size_t>(release_) : std::size_t{0}))),
+          drive_(L.drive), driveNorm_(L.drive > 0 ? 1.0 / softClip(L.drive) : 0.0), last_(top_) {}
+
+    // Where the note has faded out (or its span ends).
+    std::size_t end() const { return end_; }
+
+    // Shapes samples i0 .. i0 + m, held in s[0 .. m).
+    void apply(double* s, std::size_t i0, std::size_t m) {
+        // The state in locals: s may alias the members as far as the compiler knows.
+        double last = last_, decay = decay_;
+        const double level = level_, sustain = e_.s, decayStep = decayStep_, top = top_, release = release_;
+        const std::size_t gate = gate_, attack = attack_;
+        const bool decays = e_.d > 0;
         for (std::size_t i = 0; i < m;) {
             const std::size_t j = i0 + i;
             if (j < gate && j < attack) {
@@ -653,14 +387,14 @@ void renderNote(const Layer& L, const Note& n, std::uint64_t seed, float* out, s
                 }
             } else if (j < gate) {
                 const std::size_t stop = std::min(m, gate - i0);
-                if (e.d > 0) {
+                if (decays) {
                     for (; i < stop; ++i) {
-                        last = e.s + (1.0 - e.s) * decay;
+                        last = sustain + (1.0 - sustain) * decay;
                         decay *= decayStep;
                         s[i] *= last * level;
                     }
                 } else {
-                    last = e.s;
+                    last = sustain;
                     for (; i < stop; ++i) s[i] *= last * level;
                 }
             } else {
@@ -671,8 +405,42 @@ void renderNote(const Layer& L, const Note& n, std::uint64_t seed, float* out, s
                 }
             }
         }
-        if (L.drive > 0)
-            for (std::size_t i = 0; i < m; ++i) s[i] = softClip(L.drive * s[i]) * driveNorm;
+        last_ = last;
+        decay_ = decay;
+        if (drive_ > 0) {
+            const double drive = drive_, norm = driveNorm_;
+            for (std::size_t i = 0; i < m; ++i) s[i] = softClip(drive * s[i]) * norm;
+        }
+    }
+
+private:
+    const Env& e_;
+    const double level_;
+    const std::size_t gate_, attack_;
+    const double top_, decayStep_, release_;
+    const std::size_t end_;
+    const double drive_, driveNorm_;
+    double last_, decay_ = 1.0;
+};
+
+// Renders one note into out[0 .. count), adding: block by block through the source, the filters
+// and the envelope.
+void renderNote(const Layer& L, const Note& n, std::uint64_t seed, float* out, std::size_t count) {
+    static_assert(kBlock % kFilterStride == 0 && kBlock % 4 == 0);
+    NoteSource source(L, n, seed);
+    Filter filters[3];
+    int nf = 0;
+    static constexpr Mode kModes[3] = {Mode::Low, Mode::High, Mode::Band};
+    for (int f = 0; f < 3; ++f)
+        if (L.filters[f].on) filters[nf++].start(L.filters[f], kModes[f], n.dur);
+    NoteEnvelope envelope(L, n, count);
+
+    double s[kBlock];
+    for (std::size_t i0 = 0; i0 < envelope.end(); i0 += kBlock) {
+        const std::size_t m = std::min(kBlock, envelope.end() - i0);
+        source.run(s, i0, m);
+        for (int f = 0; f < nf; ++f) filters[f].run(s, i0, m);
+        envelope.apply(s, i0, m);
         float* o = out + i0;
         for (std::size_t i = 0; i < m; ++i) o[i] += static_cast<float>(s[i]);
     }
@@ -685,6 +453,9 @@ std::size_t sampleCount(const Recipe& r) {
     return std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(r.seconds * kRate)));
 }
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// A recipe's clip (layers, notes played again, echo, loop, level) and a book of recipes
 
 double recipeSeconds(const nlohmann::json& recipe, const std::string& name) {
     const Ctx c{name};
