@@ -1,186 +1,26 @@
+// Scene files built into the engine: objects, templates, components, behaviour fields, references and buttons.
 #include "engine/data/scene_loader.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <map>
 #include <memory>
-#include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/area.h"
 #include "engine/core/behaviour_registry.h"
-#include "engine/core/body.h"
 #include "engine/core/button.h"
-#include "engine/core/image.h"
-#include "engine/core/label.h"
-#include "engine/core/particles.h"
-#include "engine/core/sound.h"
+#include "engine/data/scene_loader_local.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using namespace scene_file;
 
 namespace {
-
-// Where a value sits in the file, for messages.
-struct Where {
-    std::string file;
-    std::string path;       // object path, "fon/canvas/tile" (templates start with '#')
-    std::string component;  // "" for the object itself
-    std::string field;      // "" when the fault is not about one field
-};
-
-[[noreturn]] void fail(const Where& w, const std::string& what) {
-    std::string msg = w.file + ": object \"" + w.path + "\"";
-    if (!w.component.empty()) msg += ", component " + w.component;
-    if (!w.field.empty()) msg += ", field \"" + w.field + "\"";
-    msg += ": " + what;
-    throw std::runtime_error(msg);
-}
-
-std::string kindOf(const json& v) {
-    if (v.is_null()) return "null";
-    if (v.is_boolean()) return "a bool";
-    if (v.is_number()) return "a number";
-    if (v.is_string()) return "a string";
-    if (v.is_array()) return "an array";
-    return "an object";
-}
-
-bool readBool(const json& v, const Where& w) {
-    if (!v.is_boolean()) fail(w, "expected a bool, got " + kindOf(v));
-    return v.get<bool>();
-}
-
-float readFloat(const json& v, const Where& w) {
-    if (!v.is_number()) fail(w, "expected a number, got " + kindOf(v));
-    double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) fail(w, "number out of range");
-    return float(d);
-}
-
-int readInt(const json& v, const Where& w) {
-    if (!v.is_number()) fail(w, "expected an integral number, got " + kindOf(v));
-    if (v.is_number_integer()) {
-        if (v.is_number_unsigned()) {
-            auto u = v.get<unsigned long long>();
-            if (u > unsigned(std::numeric_limits<int>::max())) fail(w, "integer out of range");
-            return int(u);
-        }
-        auto i = v.get<long long>();
-        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) fail(w, "integer out of range");
-        return int(i);
-    }
-    double d = v.get<double>();
-    if (!std::isfinite(d) || d != std::floor(d)) fail(w, "expected an integral number, got " + v.dump());
-    if (d < double(std::numeric_limits<int>::min()) || d > double(std::numeric_limits<int>::max()))
-        fail(w, "integer out of range");
-    return int(d);
-}
-
-std::string readString(const json& v, const Where& w) {
-    if (!v.is_string()) fail(w, "expected a string, got " + kindOf(v));
-    return v.get<std::string>();
-}
-
-std::vector<float> readFloats(const json& v, const Where& w, size_t minN, size_t maxN) {
-    if (v.is_number() && minN == 1) return {readFloat(v, w)};
-    if (!v.is_array()) fail(w, "expected an array of numbers, got " + kindOf(v));
-    if (v.size() < minN || v.size() > maxN) {
-        std::string n = minN == maxN ? std::to_string(minN) : std::to_string(minN) + " to " + std::to_string(maxN);
-        fail(w, "expected " + n + " numbers, got " + std::to_string(v.size()));
-    }
-    std::vector<float> out;
-    for (const json& e : v) out.push_back(readFloat(e, w));
-    return out;
-}
-
-Vec2 readVec2(const json& v, const Where& w) {
-    auto f = readFloats(v, w, 2, 2);
-    return {f[0], f[1]};
-}
-
-Vec3 readVec3(const json& v, const Where& w) {
-    auto f = readFloats(v, w, 2, 3);
-    return {f[0], f[1], f.size() > 2 ? f[2] : 0.0f};
-}
-
-Color readColor(const json& v, const Where& w) {
-    auto f = readFloats(v, w, 3, 4);
-    return {f[0], f[1], f[2], f.size() > 3 ? f[3] : 1.0f};
-}
-
-const json& arrayOf(const json& v, const Where& w) {
-    if (!v.is_array()) fail(w, "expected an array, got " + kindOf(v));
-    return v;
-}
-
-// Names that could reach outside the image folder are refused as well as missing ones.
-bool plainAssetName(const std::string& s) {
-    if (s.empty() || s.front() == '/' || s.find('\\') != std::string::npos || s.find('\0') != std::string::npos)
-        return false;
-    std::stringstream ss(s);
-    std::string part;
-    while (std::getline(ss, part, '/'))
-        if (part.empty() || part == "." || part == "..") return false;
-    return true;
-}
-
-// What a scene may refer to: pictures on disk and sound recipes.
-class Assets {
-public:
-    explicit Assets(std::string dir) : dir_(std::move(dir)) {}
-
-    bool spriteExists(const std::string& sprite) {
-        if (!plainAssetName(sprite)) return false;
-        auto it = sprites_.find(sprite);
-        if (it != sprites_.end()) return it->second;
-        fs::path base = fs::path(dir_) / "images" / sprite;
-        std::error_code ec;
-        bool ok = fs::is_regular_file(base.string() + ".svg", ec) || fs::is_regular_file(base.string() + ".png", ec);
-        sprites_[sprite] = ok;
-        return ok;
-    }
-
-    bool clipExists(const std::string& clip) {
-        if (!clipsRead_) {
-            clipsRead_ = true;
-            std::ifstream in(fs::path(dir_) / "sounds" / "recipes.json");
-            if (in) {
-                json book = json::parse(in, nullptr, false);
-                if (book.is_object())
-                    for (auto& [k, v] : book.items()) clips_.insert(k);
-            }
-        }
-        return clips_.count(clip) != 0;
-    }
-
-private:
-    std::string dir_;
-    std::map<std::string, bool> sprites_;
-    bool clipsRead_ = false;
-    std::set<std::string> clips_;
-};
-
-void checkKeys(const json& obj, const Where& where, std::initializer_list<const char*> allowed) {
-    for (auto& [k, v] : obj.items()) {
-        bool ok = false;
-        for (const char* a : allowed)
-            if (k == a) ok = true;
-        if (!ok) {
-            Where w = where;
-            w.field = k;
-            fail(w, "unknown property");
-        }
-    }
-}
 
 // A behaviour whose fields come from the file, with what is needed to finish it later.
 struct PendingBehaviour {
@@ -197,110 +37,6 @@ struct PendingButton {
     Object* object;
     Object* templateRoot;
     Where where;
-};
-
-// Sets the plain fields of a behaviour from its "fields" object; references wait for pass two.
-class FieldReader : public Fields {
-public:
-    FieldReader(const json& fields, Where where, Assets& assets) : fields_(fields), where_(std::move(where)), assets_(assets) {}
-
-    std::set<std::string> seen;
-
-    void field(const char* n, bool& v) override {
-        if (const json* j = take(n)) v = readBool(*j, at(n));
-    }
-    void field(const char* n, int& v) override {
-        if (const json* j = take(n)) v = readInt(*j, at(n));
-    }
-    void field(const char* n, float& v) override {
-        if (const json* j = take(n)) v = readFloat(*j, at(n));
-    }
-    void field(const char* n, std::string& v) override {
-        if (const json* j = take(n)) v = readString(*j, at(n));
-    }
-    void field(const char* n, Vec2& v) override {
-        if (const json* j = take(n)) v = readVec2(*j, at(n));
-    }
-    void field(const char* n, Vec3& v) override {
-        if (const json* j = take(n)) v = readVec3(*j, at(n));
-    }
-    void field(const char* n, std::vector<int>& v) override {
-        if (const json* j = take(n)) {
-            std::vector<int> out;
-            for (const json& e : arrayOf(*j, at(n))) out.push_back(readInt(e, at(n)));
-            v = std::move(out);
-        }
-    }
-    void field(const char* n, std::vector<float>& v) override {
-        if (const json* j = take(n)) {
-            std::vector<float> out;
-            for (const json& e : arrayOf(*j, at(n))) out.push_back(readFloat(e, at(n)));
-            v = std::move(out);
-        }
-    }
-    void field(const char* n, std::vector<std::string>& v) override {
-        if (const json* j = take(n)) {
-            std::vector<std::string> out;
-            for (const json& e : arrayOf(*j, at(n))) out.push_back(readString(e, at(n)));
-            v = std::move(out);
-        }
-    }
-    void field(const char* n, std::vector<bool>& v) override {
-        if (const json* j = take(n)) {
-            std::vector<bool> out;
-            for (const json& e : arrayOf(*j, at(n))) out.push_back(readBool(e, at(n)));
-            v = std::move(out);
-        }
-    }
-    // References: only checked for their JSON shape here.
-    void object(const char* n, Object*&) override {
-        if (const json* j = take(n))
-            if (!j->is_null() && !j->is_string()) fail(at(n), "expected an object name, \"#Template\" or null, got " + kindOf(*j));
-    }
-    void objects(const char* n, std::vector<Object*>&) override {
-        if (const json* j = take(n))
-            for (const json& e : arrayOf(*j, at(n)))
-                if (!e.is_null() && !e.is_string()) fail(at(n), "expected object names, got " + kindOf(e));
-    }
-    void sprite(const char* n, std::string& s) override {
-        if (const json* j = take(n)) s = checkedSprite(readString(*j, at(n)), n);
-    }
-    void sprites(const char* n, std::vector<std::string>& v) override {
-        if (const json* j = take(n)) {
-            std::vector<std::string> out;
-            for (const json& e : arrayOf(*j, at(n))) out.push_back(checkedSprite(readString(e, at(n)), n));
-            v = std::move(out);
-        }
-    }
-    void grid(const char* n, Grid<Object*>&) override { runtimeOnly(n); }
-    void grid(const char* n, Grid<int>&) override { runtimeOnly(n); }
-    void grid(const char* n, Grid<float>&) override { runtimeOnly(n); }
-    void behaviourRef(const char* n, Behaviour*&, const std::type_info&) override { runtimeOnly(n); }
-    void method(const char*, std::function<void()>) override {}
-
-private:
-    const json* take(const char* n) {
-        auto it = fields_.find(n);
-        if (it == fields_.end()) return nullptr;
-        seen.insert(n);
-        return &*it;
-    }
-    Where at(const char* n) const {
-        Where w = where_;
-        w.field = n;
-        return w;
-    }
-    void runtimeOnly(const char* n) {
-        if (take(n)) fail(at(n), "this field is run-time state and cannot be set from a scene file");
-    }
-    std::string checkedSprite(const std::string& s, const char* n) {
-        if (!s.empty() && !assets_.spriteExists(s)) fail(at(n), "unknown sprite \"" + s + "\"");
-        return s;
-    }
-
-    const json& fields_;
-    Where where_;
-    Assets& assets_;
 };
 
 // Looks up one method of a behaviour's table.
@@ -430,89 +166,8 @@ private:
         auto has = [&](const char* k) { return c.contains(k); };
         Component* comp = nullptr;
 
-        if (type == "Image") {
-            checkKeys(c, w, {"type", "enabled", "sprite", "size", "color", "sortingOrder", "pivot", "raycastTarget", "clipChildren"});
-            auto* im = obj->add<Image>();
-            if (has("sprite")) im->sprite = sprite(c["sprite"], at("sprite"));
-            if (has("size")) im->size = readVec2(c["size"], at("size"));
-            if (has("color")) im->color = readColor(c["color"], at("color"));
-            if (has("sortingOrder")) im->sortingOrder = readInt(c["sortingOrder"], at("sortingOrder"));
-            if (has("pivot")) im->pivot = readVec2(c["pivot"], at("pivot"));
-            if (has("raycastTarget")) im->raycastTarget = readBool(c["raycastTarget"], at("raycastTarget"));
-            if (has("clipChildren")) im->clipChildren = readBool(c["clipChildren"], at("clipChildren"));
-            comp = im;
-        } else if (type == "Label") {
-            checkKeys(c, w, {"type", "enabled", "text", "fontSize", "color", "align", "bold", "size", "sortingOrder", "outline", "fit"});
-            auto* lb = obj->add<Label>();
-            if (has("text")) lb->text = readString(c["text"], at("text"));
-            if (has("fontSize")) lb->fontSize = readFloat(c["fontSize"], at("fontSize"));
-            if (has("color")) lb->color = readColor(c["color"], at("color"));
-            if (has("align")) {
-                std::string a = readString(c["align"], at("align"));
-                if (a == "left")
-                    lb->align = Label::Align::Left;
-                else if (a == "center")
-                    lb->align = Label::Align::Center;
-                else if (a == "right")
-                    lb->align = Label::Align::Right;
-                else
-                    fail(at("align"), "expected \"left\", \"center\" or \"right\", got \"" + a + "\"");
-            }
-            if (has("bold")) lb->bold = readBool(c["bold"], at("bold"));
-            if (has("size")) lb->size = readVec2(c["size"], at("size"));
-            if (has("sortingOrder")) lb->sortingOrder = readInt(c["sortingOrder"], at("sortingOrder"));
-            if (has("outline")) lb->outline = readBool(c["outline"], at("outline"));
-            if (has("fit")) lb->fit = readBool(c["fit"], at("fit"));
-            comp = lb;
-        } else if (type == "Sound") {
-            checkKeys(c, w, {"type", "enabled", "clip", "volume", "loop", "playOnAwake", "playOnCopy"});
-            auto* s = obj->add<Sound>();
-            if (has("clip")) {
-                s->clip = readString(c["clip"], at("clip"));
-                if (!assets_.clipExists(s->clip)) fail(at("clip"), "unknown clip \"" + s->clip + "\" (not a sound recipe)");
-            }
-            if (has("volume")) s->setVolume(readFloat(c["volume"], at("volume")));
-            if (has("loop")) s->loop = readBool(c["loop"], at("loop"));
-            if (has("playOnAwake")) s->playOnAwake = readBool(c["playOnAwake"], at("playOnAwake"));
-            if (has("playOnCopy")) s->playOnCopy = readBool(c["playOnCopy"], at("playOnCopy"));
-            comp = s;
-        } else if (type == "Body") {
-            checkKeys(c, w, {"type", "enabled", "bodyType", "gravityScale", "mass", "linearDamping", "angularDamping",
-                             "fixedRotation", "friction", "restitution"});
-            auto* b = obj->add<Body>();
-            if (has("bodyType")) {
-                std::string t = readString(c["bodyType"], at("bodyType"));
-                if (t == "dynamic")
-                    b->type = Body::Type::Dynamic;
-                else if (t == "kinematic")
-                    b->type = Body::Type::Kinematic;
-                else if (t == "static")
-                    b->type = Body::Type::Static;
-                else
-                    fail(at("bodyType"), "expected \"dynamic\", \"kinematic\" or \"static\", got \"" + t + "\"");
-            }
-            if (has("gravityScale")) b->gravityScale = readFloat(c["gravityScale"], at("gravityScale"));
-            if (has("mass")) b->mass = readFloat(c["mass"], at("mass"));
-            if (has("linearDamping")) b->linearDamping = readFloat(c["linearDamping"], at("linearDamping"));
-            if (has("angularDamping")) b->angularDamping = readFloat(c["angularDamping"], at("angularDamping"));
-            if (has("fixedRotation")) b->fixedRotation = readBool(c["fixedRotation"], at("fixedRotation"));
-            if (has("friction")) b->friction = readFloat(c["friction"], at("friction"));
-            if (has("restitution")) b->restitution = readFloat(c["restitution"], at("restitution"));
-            comp = b;
-        } else if (type == "BoxArea") {
-            checkKeys(c, w, {"type", "enabled", "size", "offset", "isTrigger"});
-            auto* a = obj->add<BoxArea>();
-            if (has("size")) a->size = readVec2(c["size"], at("size"));
-            if (has("offset")) a->offset = readVec2(c["offset"], at("offset"));
-            if (has("isTrigger")) a->isTrigger = readBool(c["isTrigger"], at("isTrigger"));
-            comp = a;
-        } else if (type == "CircleArea") {
-            checkKeys(c, w, {"type", "enabled", "radius", "offset", "isTrigger"});
-            auto* a = obj->add<CircleArea>();
-            if (has("radius")) a->radius = readFloat(c["radius"], at("radius"));
-            if (has("offset")) a->offset = readVec2(c["offset"], at("offset"));
-            if (has("isTrigger")) a->isTrigger = readBool(c["isTrigger"], at("isTrigger"));
-            comp = a;
+        if (Component* engineComponent = readEngineComponent(obj, c, w, assets_)) {
+            comp = engineComponent;
         } else if (type == "Button") {
             checkKeys(c, w, {"type", "enabled", "onClick", "interactable"});
             auto* b = obj->add<Button>();
@@ -523,28 +178,6 @@ private:
                 buttons_.push_back({b, &c["onClick"], obj, templateRoot, bw});
             }
             comp = b;
-        } else if (type == "Particles") {
-            checkKeys(c, w, {"type", "enabled", "sprite", "count", "speedMin", "speedMax", "lifetime", "gravity", "sizeStart",
-                             "sizeEnd", "colorStart", "colorEnd", "sortingOrder", "seed"});
-            auto* p = obj->add<Particles>();
-            if (has("sprite")) p->sprite = sprite(c["sprite"], at("sprite"));
-            if (has("count")) p->count = readInt(c["count"], at("count"));
-            if (has("speedMin")) p->speedMin = readFloat(c["speedMin"], at("speedMin"));
-            if (has("speedMax")) p->speedMax = readFloat(c["speedMax"], at("speedMax"));
-            if (has("lifetime")) p->lifetime = readFloat(c["lifetime"], at("lifetime"));
-            if (has("gravity")) p->gravity = readFloat(c["gravity"], at("gravity"));
-            if (has("sizeStart")) p->sizeStart = readFloat(c["sizeStart"], at("sizeStart"));
-            if (has("sizeEnd")) p->sizeEnd = readFloat(c["sizeEnd"], at("sizeEnd"));
-            if (has("colorStart")) p->colorStart = readColor(c["colorStart"], at("colorStart"));
-            if (has("colorEnd")) p->colorEnd = readColor(c["colorEnd"], at("colorEnd"));
-            if (has("sortingOrder")) p->sortingOrder = readInt(c["sortingOrder"], at("sortingOrder"));
-            if (has("seed")) {
-                int s = readInt(c["seed"], at("seed"));
-                if (s < 0) fail(at("seed"), "expected a seed of 0 or more");
-                p->seed = unsigned(s);
-            }
-            if (p->count < 0) fail(at("count"), "expected a count of 0 or more");
-            comp = p;
         } else {
             checkKeys(c, w, {"type", "enabled", "fields"});
             std::unique_ptr<Behaviour> b = BehaviourRegistry::instance().create(type);
