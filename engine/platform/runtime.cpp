@@ -19,6 +19,7 @@
 #include "engine/platform/store.h"
 #include "engine/platform/window_loop.h"
 #include "engine/render/image_library.h"
+#include "engine/render/picture_cache.h"
 #include "engine/render/renderer.h"
 
 namespace engine {

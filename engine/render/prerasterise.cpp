@@ -1,0 +1,103 @@
+// A window's first picture: its sprites made (or read) on a few threads at once, large ones as drafts first.
+#include "engine/render/renderer_local.h"
+
+#include <atomic>
+#include <thread>
+
+#include "engine/render/image_library.h"
+
+namespace engine {
+
+using namespace render;
+
+void RendererState::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
+    struct Job {
+        const std::string* sprite;
+        int w, h;          // the size drawn at
+        std::string key;   // of that size
+        std::string kept;  // its key in the picture cache ("" = none)
+        int dw = 0, dh = 0;  // a draft's size, made when the picture is neither kept nor small
+        SDL_Surface* surface = nullptr;
+        bool sharp = false;  // surface is the picture at w x h (else the draft)
+    };
+    // A window's first picture shows pictures larger than this as drafts at a third of their
+    // size (a full-screen background takes nanosvg some 70 ms at 864 x 1536, its draft 8 ms),
+    // unless they were kept from an earlier run; screenshots are always exact.
+    constexpr double kDraftAbovePixels = 200000;
+    const bool drafts = rasterBudgetMs_ > 0;
+    std::vector<Job> jobs;
+    std::set<std::string> seen;
+    for (const Command& cmd : commands_) {
+        if (cmd.kind != Command::Kind::Sprite) continue;
+        std::string key = sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH);
+        if (c.sprites.find(key, pass_) || sharpening_.count(key) || seen.count(key)) continue;
+        svg_.aspect(*cmd.str);  // reads the file here, so that the threads only read
+        std::string kept = pictures_ ? PictureCache::key(svg_.contentHash(*cmd.str), cmd.rasterW, cmd.rasterH) : "";
+        // What lies outside (a panel waiting above the screen) is read when it comes in, if it was
+        // kept from an earlier run; else it is made now as the rest (drafts and all), not then.
+        const SDL_Rect extent = extentOf(renderer, c, cmd, c.pw, c.ph);
+        if ((extent.w <= 0 || extent.h <= 0) && pictures_ && pictures_->has(kept)) continue;
+        seen.insert(key);
+        Job j{cmd.str, cmd.rasterW, cmd.rasterH, std::move(key)};
+        j.kept = std::move(kept);
+        if (drafts && double(cmd.rasterW) * cmd.rasterH > kDraftAbovePixels) {
+            j.dw = std::max(1, cmd.rasterW / 3);
+            j.dh = std::max(1, cmd.rasterH / 3);
+        }
+        jobs.push_back(std::move(j));
+    }
+    if (jobs.empty()) return;
+    // Large pictures first, so that the threads finish together.
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return double(a.w) * a.h > double(b.w) * b.h; });
+    std::atomic<std::size_t> next{0};
+    PictureCache* kept = pictures_.get();
+    auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            Job& j = jobs[i];
+            if (kept && (j.surface = kept->load(j.kept))) {
+                j.sharp = true;
+            } else if (j.dw > 0) {
+                j.surface = svg_.rasteriseLoaded(*j.sprite, j.dw, j.dh);
+            } else {
+                j.surface = svg_.rasteriseLoaded(*j.sprite, j.w, j.h);
+                j.sharp = true;
+                if (kept && j.surface) kept->store(j.kept, j.surface);
+            }
+            if (j.surface && j.surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                // In the layout textures are kept in (see textureOf), here rather than on the draw.
+                if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(j.surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+                    SDL_FreeSurface(j.surface);
+                    j.surface = argb;
+                }
+            }
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 6});
+    std::vector<std::thread> pool;
+    for (std::size_t t = threads > 1 ? 0 : 1; t < threads; ++t) pool.emplace_back(work);
+    // Meanwhile this thread makes the texts' pictures (the fonts are used by one thread only).
+    for (const Command& cmd : commands_) {
+        if (cmd.kind != Command::Kind::Text || textSurelyOutside(cmd, c.pw, c.ph)) continue;
+        textTexture(renderer, c, cmd, 0);
+        if (cmd.outline) textTexture(renderer, c, cmd, std::max(1, int(std::lround(cmd.rasterW * 0.08f))));
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+    for (Job& j : jobs) {
+        if (j.sharp) {
+            if (j.surface) ahead_[j.key] = j.surface;
+            continue;
+        }
+        if (j.surface) ahead_[sizeKey(*j.sprite, j.dw, j.dh)] = j.surface;
+        // The sharp picture behind this draw, on a thread of its own (and kept for the next run).
+        auto make = svg_.rasteriseLater(*j.sprite, j.w, j.h);
+        sharpening_[j.key] = std::async(std::launch::async, [make = std::move(make), pictures = pictures_, k = j.kept] {
+            SDL_Surface* s = make();
+            if (pictures && s) pictures->store(k, s);
+            return s;
+        });
+        drafts_[j.key] = {j.dw, j.dh};
+    }
+}
+
+}  // namespace engine
