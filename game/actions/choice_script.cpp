@@ -289,6 +289,7 @@ void ChoiceScript::onPointerDown(const engine::PointerEvent& ev) {
             if (!within(position, button, 0.2f) || !gbj[size_t(i)]) continue;
             newgbj = instantiate(gbj[size_t(i)]);
             newgbj->name = "ng" + std::to_string(i);
+            tokenMoved_ = false;
             Vec3 at = button->position();
             newgbj->setPosition({at.x, at.y + 1, -1});
             setSortingOrder(newgbj, 3);
@@ -302,6 +303,7 @@ void ChoiceScript::onDrag(const engine::PointerEvent& ev) {
     if (live(newgbj) && !abool) {
         if (b == 2) b = 3;  // the panel closes as soon as a token is dragged
         moveTo(newgbj, position.x, position.y + 1);
+        tokenMoved_ = true;
     }
     if (live(newsixgobj) && !abool && panelScale() == 0) {
         moveTo(newsixgobj, position.x, position.y + 1);
@@ -321,16 +323,26 @@ void ChoiceScript::onPointerUp(const engine::PointerEvent& ev) {
         destroy(newsixgobj, 0.05f);
         newsixgobj = nullptr;
     }
-    // A token let go over a kind button is put back: it is gone, and the end of the drag that
-    // may follow has no token to drop.
-    if (live(newgbj)) {
-        for (int i = 0; i < 5; ++i) {
-            if (!within(position, gvib[size_t(i)], 0.2f)) continue;
-            destroy(newgbj);
-            newgbj = nullptr;
-            break;
-        }
+    // A token let go over its kind button while the panel shows is put back: it is gone, and the
+    // end of the drag that may follow has no token to drop.
+    if (live(newgbj) && tokenOnItsButton()) {
+        destroy(newgbj);
+        newgbj = nullptr;
     }
+}
+
+bool ChoiceScript::tokenOnItsButton() const {
+    // It is the token that counts, not the finger (which is a unit below it): a token carried onto
+    // the bottom row leaves the finger over the place where a kind button hides in the closed panel.
+    if (!gemsbool) return false;
+    for (int i = 0; i < 5; ++i) {
+        if (newgbj->name != "ng" + std::to_string(i)) continue;
+        Object* button = gvib[size_t(i)];
+        // A tap: the token has not left the button it came from.
+        if (!tokenMoved_) return within(position, button, 0.2f);
+        return within(newgbj, button, 0.2f);
+    }
+    return false;
 }
 
 void ChoiceScript::onEndDrag(const engine::PointerEvent&) {

@@ -79,9 +79,13 @@ private:
     void returnRockets();
     // Arms a parked rocket next to its icon, or parks an armed one that is not flying.
     void rocketIcon(bool column);
+    // The kind token in hand lies on the kind button it came from, while the panel shows.
+    bool tokenOnItsButton() const;
     void dropToken();
     void dropSixPiece();
     bool live(const engine::Object* o) const { return o && o->alive(); }
+
+    bool tokenMoved_ = false;  // the kind token in hand has followed a drag
 };
 
 }  // namespace game

@@ -95,14 +95,44 @@ TEST_F(Pieces, ATokenLetGoOnItsButtonIsPutBack) {
     tap(button);
     EXPECT_EQ(live("ng1"), 0);
     EXPECT_EQ(cs().b, 2);
-    // A small wiggle that ends on the button: put back too, though the panel has begun to close.
+    h().frames(2);
+    EXPECT_EQ(lv().board(), before);
+    EXPECT_EQ(stock(3), 3);
+}
+
+// The token rides a unit above the finger: on the bottom row it leaves the finger where the kind
+// buttons of the closed panel hide (columns 2, 5 and 7 lie right under buttons 1, 3 and 4). What
+// counts is the token: it gives the tile its kind.
+TEST_F(Pieces, ATokenOnTheBottomRowOverAHiddenKindButtonGivesTheTileItsKind) {
+    struct Case {
+        int column;
+        int button;  // the kind button under the finger
+    };
+    for (const Case& c : {Case{2, 1}, Case{5, 3}, Case{7, 4}}) {
+        SCOPED_TRACE(c.column);
+        reset();
+        craft(Board::withSparePair());
+        const Vec2 finger = fingerFor(cellAt(c.column, 0));
+        ASSERT_LT(std::fabs(finger.x - at("g" + std::to_string(c.button)).x), 0.2f);
+        ASSERT_LT(std::fabs(finger.y - at("g" + std::to_string(c.button)).y), 0.2f);
+        const int kind = lv().name(c.column, 0) == "5" ? 0 : 4;  // a kind the tile does not have
+        dropToken(kind, cellAt(c.column, 0));
+        EXPECT_EQ(lv().name(c.column, 0), std::to_string(kind + 1));
+        EXPECT_EQ(lv().tile(c.column, 0)->name, std::to_string(kind + 1));
+        EXPECT_EQ(stock(3), 2);
+        h().frames(3);
+        EXPECT_EQ(live("ng" + std::to_string(kind)), 0);
+    }
+    // A token carried a little way from its button and let go over the bottom row takes too.
+    reset();
+    craft(Board::withSparePair());
+    openPanel();
+    const Vec2 button = at("g1");
     h().down(button.x, button.y);
     h().move(button.x + 0.1f, button.y);
     h().up(button.x + 0.05f, button.y);
-    h().frames(2);
-    EXPECT_EQ(live("ng1"), 0);
-    EXPECT_EQ(lv().board(), before);
-    EXPECT_EQ(stock(3), 3);
+    EXPECT_EQ(lv().name(2, 0), "2");
+    EXPECT_EQ(stock(3), 2);
 }
 
 TEST_F(Pieces, ASixGemPieceThatLandsOnNoTileIsGoneInAMomentAndUsesNothing) {
