@@ -23,6 +23,8 @@ namespace {
 
 // The hammer's parking place, off the left edge of the screen.
 constexpr float kHammerParkX = -7;
+// The centre of the six-gem piece's patch lies half a row above the tile it is dropped on.
+constexpr float kSixPatchRise = 0.335f;
 
 void setSortingOrder(Object* o, int order) {
     if (auto* im = o ? o->get<engine::Image>() : nullptr) im->sortingOrder = order;
@@ -141,6 +143,50 @@ float ChoiceScript::panelScale() const { return Gemsv ? Gemsv->localScale().y : 
 void ChoiceScript::update() {
     if (!abool) panelStep();
     if (live(hammer4)) swing();
+    if (live(newsixgobj)) sixOutline();
+}
+
+Object* ChoiceScript::sixDropTile() const {
+    if (!live(newsixgobj) || !gs) return nullptr;
+    for (int x = 0; x < gs->gemstile2.width(); ++x)
+        for (int y = 0; y < gs->gemstile2.height(); ++y) {
+            Object* tile = gs->gemstile2(x, y);
+            if (live(tile) && tile->name != "null2" && within(newsixgobj, tile, 0.2f)) return tile;
+        }
+    return nullptr;
+}
+
+void ChoiceScript::sixOutline() {
+    Object* outline = nullptr;
+    for (Object* child : newsixgobj->children())
+        if (child->name == "sixfootprint") outline = child;
+    if (!outline) return;
+    // Only where a release would take (a dragged piece within 0.2 of a tile), on that tile's patch:
+    // the tile, its two neighbours and the three above, each cell outlined where a tile will turn.
+    Object* tile = sixbool ? sixDropTile() : nullptr;
+    if (!tile) {
+        if (outline->activeSelf()) outline->setActive(false);
+        return;
+    }
+    // On the board's grid: the cell the tile rests on (a tile lies within millimetres of it).
+    Vec3 at = tile->position();
+    for (int x = 0; x < gs->gemstile.width(); ++x)
+        for (int y = 0; y < gs->gemstile.height(); ++y)
+            if (const Object* c = gs->gemstile(x, y); c && within(at, c->position(), 0.2f)) at = c->position();
+    outline->setPosition({at.x, at.y + kSixPatchRise, outline->position().z});
+    for (Object* cell : outline->children()) {
+        const Vec3 spot = cell->position();
+        bool turns = false;
+        for (int x = 0; x < gs->gemstile.width() && !turns; ++x)
+            for (int y = 0; y < gs->gemstile.height() && !turns; ++y) {
+                const Object* c = gs->gemstile(x, y);
+                if (!c || !within(spot, c->position(), 0.2f)) continue;
+                const std::string& n = c->name;
+                turns = n.size() == 1 && n[0] >= '1' && n[0] <= '7';
+            }
+        if (cell->activeSelf() != turns) cell->setActive(turns);
+    }
+    if (!outline->activeSelf()) outline->setActive(true);
 }
 
 void ChoiceScript::panelStep() {
@@ -308,6 +354,7 @@ void ChoiceScript::onDrag(const engine::PointerEvent& ev) {
     if (live(newsixgobj) && !abool && panelScale() == 0) {
         moveTo(newsixgobj, position.x, position.y + 1);
         sixbool = true;
+        sixOutline();
     }
 }
 

@@ -83,6 +83,10 @@ private:
     bool tokenOnItsButton() const;
     void dropToken();
     void dropSixPiece();
+    // The tile a release of the six-gem piece in hand would take (within 0.2 of it), if any.
+    engine::Object* sixDropTile() const;
+    // Puts the carried piece's gold outline on the patch that a release would turn, or hides it.
+    void sixOutline();
     bool live(const engine::Object* o) const { return o && o->alive(); }
 
     bool tokenMoved_ = false;  // the kind token in hand has followed a drag
