@@ -9,6 +9,7 @@
 #include "game/actions/rocket2_script.h"
 #include "game/actions/rocket_script.h"
 #include "game/board/game_script.h"
+#include "game/level_panels/obmen_script.h"
 #include "game/level_panels/panel_script.h"
 #include "game/state/within.h"
 
@@ -289,6 +290,7 @@ void ChoiceScript::onPointerDown(const engine::PointerEvent& ev) {
     // A press can come before the bar's first frame; look the others up then.
     if (!started) findAll();
     position = ev.world;
+    plusPressed_ = -1;
     if (blocked()) return;
 
     // The hammer. While it swings or fades (its area may be live) it cannot be picked up.
@@ -327,6 +329,7 @@ void ChoiceScript::onPointerDown(const engine::PointerEvent& ev) {
             return;
         }
     }
+    plusPressed_ = plusIconAt(position);
     // The panel's buttons: close, or take a token of one kind.
     if (b == 2) {
         if (within(position, del, 0.2f)) b = 3;
@@ -360,7 +363,12 @@ void ChoiceScript::onDrag(const engine::PointerEvent& ev) {
 
 void ChoiceScript::onPointerUp(const engine::PointerEvent& ev) {
     position = ev.world;
+    const int plus = plusPressed_;
+    plusPressed_ = -1;
     if (blocked()) return;
+    // A tap on a booster that shows "+" (none left) opens the exchange, as the coin counter does.
+    if (plus >= 0 && plusIconAt(position) == plus)
+        if (auto* exchange = findOfType<ObmenScript>()) exchange->DownBtn();
     // A tap on the hammer icon without a drag puts the hammer back (not one that is swinging).
     if (within(position, hammerimg, 0.5f) && !gemsbool && a == 0) {
         moveTo(hammer4, kHammerParkX, 0);
@@ -376,6 +384,15 @@ void ChoiceScript::onPointerUp(const engine::PointerEvent& ev) {
         destroy(newgbj);
         newgbj = nullptr;
     }
+}
+
+int ChoiceScript::plusIconAt(engine::Vec2 p) const {
+    // Only while the gem choice panel is shut: open, it lies over the icons.
+    if (b != 0 || gemsbool || panelScale() != 0) return -1;
+    const Object* icons[5] = {rocketimg2, rocketimg, sixgemsimg, gemsimg, hammerimg};  // by booster index
+    for (int i = 0; i < 5; ++i)
+        if (within(p, icons[i], 0.5f) && store().getInt("quantity" + std::to_string(i)) < 1) return i;
+    return -1;
 }
 
 bool ChoiceScript::tokenOnItsButton() const {

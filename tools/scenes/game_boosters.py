@@ -40,8 +40,10 @@ for i, (icon, sprite, stock) in enumerate(BOOSTERS):
     stock_labels[stock] = stock_name
     bar_children.append(obj(f"slot{i}", (x, ICON_Y, 0), [image("boosters/icon_bg", 110, 110, ray=False)], [
         obj(icon, (0, 0, 0), [image(sprite, w, h, ray=False)]),
+        # The stock on its badge: a number, or "+" when none are left (a tap on it then opens the
+        # exchange). The label keeps to the badge: the large "+" is drawn as big as fits.
         obj(f"stockchip{i}", (36, -36, 0), [image("ui/round_button", 48, 48, ray=False)], [
-            obj(stock_name, (0, 1, 0), [label("3", 30, 60, 60, outline=True)]),
+            obj(stock_name, (0, 1, 0), [label("3", 30, 46, 46, outline=True, fit=True)]),
         ]),
     ]))
 
