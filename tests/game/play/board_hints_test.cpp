@@ -1,6 +1,7 @@
 // The hints for a stuck player: the hand that points at a wall when every pair left has a tile
 // under a wall and nothing was pressed for five seconds, and the notice "No moves left" when no
 // pair is left below the target, until a booster is used or the level-failed panel comes.
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -240,7 +241,9 @@ TEST(HintPictures, HandAndNotice) {
         lv.h.seconds(1);
         ASSERT_TRUE(noticeShown(lv.h));
         std::string error;
-        EXPECT_TRUE(lv.h.screenshot(out + "/no-moves-" + lang + ".png", &error)) << error;
+        std::string code = lang;
+        for (char& ch : code) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_TRUE(lv.h.screenshot(out + "/no-moves-" + code + ".png", &error)) << error;
     }
 }
 
