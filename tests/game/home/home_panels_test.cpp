@@ -56,6 +56,40 @@ TEST(HomeSettings, TheMusicFollowsTheStoredSwitchAndTheSwitchesWork) {
     EXPECT_FALSE(t.active("black3"));
 }
 
+// Music switched off and the home screen left while the home music still fades: the music lives on
+// into the next scene, and the fade ends there as it would have, stopped. Back home it stays off.
+TEST(HomeSettings, AFadeCutShortByLeavingTheHomeScreenEndsStopped) {
+    struct Way {
+        const char* button;
+        const char* scene;
+    };
+    for (const Way& w : {Way{"Bonushoumebtn", "Bonus"}, Way{"levelbtn", "Loading"}}) {
+        SCOPED_TRACE(w.scene);
+        Home t;
+        t.load();
+        t.h.press("settingbtn");
+        ASSERT_TRUE(t.until([&] { return t.settings().value == 3; }));
+        t.h.press("musicbtn");
+        t.h.press("settingclose");
+        ASSERT_TRUE(t.until([&] { return !t.settings().bb; }));
+        ASSERT_TRUE(t.settings().volumemute);  // still fading
+        engine::Object* music = t.h.find("fonmusichoume");
+        t.h.press(w.button);
+        ASSERT_EQ(t.h.engine().sceneName(), w.scene);
+        ASSERT_EQ(t.h.find("fonmusichoume"), music);
+        EXPECT_FALSE(music->get<engine::Sound>()->isPlaying());
+        EXPECT_EQ(music->get<engine::Sound>()->volume(), 0.0f);
+        t.h.seconds(1);
+        EXPECT_FALSE(music->get<engine::Sound>()->isPlaying());
+        if (std::string(w.scene) == "Bonus") {
+            t.h.press("img1");
+            ASSERT_EQ(t.h.engine().sceneName(), "Houmegame");
+            t.h.seconds(1);
+            EXPECT_FALSE(homeMusic(t)->isPlaying());
+        }
+    }
+}
+
 // While one panel is open its dimming image covers the other's button; the panels' own guards
 // refuse the opening too.
 TEST(HomeSettings, TheSettingsAndTheExchangeDoNotOpenOverEachOther) {
