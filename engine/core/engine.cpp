@@ -260,6 +260,14 @@ void markKept(Object* o, std::vector<Object*>& out) {
 }  // namespace
 
 void EngineRoom::unloadScene() {
+    // What goes is told first, while everything is still in place.
+    std::vector<Behaviour*> told = orderedBehaviours();
+    for (Behaviour* b : told) {
+        if (!runnable(b) || !b->started) continue;
+        Object* root = b->object();
+        while (root->parent_) root = root->parent_;
+        if (!root->keep_) b->onSceneUnload();
+    }
     std::vector<Object*> roots = roots_;
     for (Object* r : roots)
         if (!r->keep_) destroyNow(r);

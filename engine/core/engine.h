@@ -66,6 +66,8 @@ public:
     // ---- touches and the back key ----
     int touchCount() const { return touchCount_ >= 0 ? touchCount_ : (held_ ? 1 : 0); }
     bool backKeyDown() const { return backDown_; }  // the back key went down this frame
+    // Pointer presses delivered so far (every down, whatever it landed on).
+    long long pointerPresses() const { return pointerPresses_; }
 
     // ---- the log, and routines ----
     void log(const std::string& line);

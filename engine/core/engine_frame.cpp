@@ -16,12 +16,6 @@
 
 namespace engine {
 
-namespace {
-bool runnable(Behaviour* b) {
-    Object* o = b->object();
-    return o && o->alive() && b->enabled && o->activeInHierarchy();
-}
-}  // namespace
 
 void EngineRoom::frame(float dt) {
     if (dt > kMaxFrameTime) dt = kMaxFrameTime;
@@ -211,6 +205,7 @@ void EngineRoom::deliverInput() {
         switch (p.type) {
             case PointerInput::Type::Down: {
                 held_ = true;
+                ++pointerPresses_;
                 dragging_ = false;
                 pressScreen_ = p.world;
                 pressed_ = pointerTarget(hitTest(p.world));

@@ -177,6 +177,11 @@ protected:
     static void collectDrawables(Object* o, Object* mask, std::vector<Drawable>& out,
                                  std::vector<const Component*>* disabled);
     const std::vector<Behaviour*>& orderedBehaviours();
+    // Whether b's hooks run: its object lives and is active, and b is enabled.
+    static bool runnable(const Behaviour* b) {
+        const Object* o = b->object();
+        return o && o->alive() && b->enabled && o->activeInHierarchy();
+    }
     void deliverInput();
     void deliverPointer(Object* target, int kind, const PointerEvent& ev);
 
@@ -219,6 +224,7 @@ protected:
     std::vector<PointerInput> pointerQueue_;
     int touchCount_ = -1;
     bool held_ = false;
+    long long pointerPresses_ = 0;
     bool building_ = false;
     std::vector<Object*> built_;
     bool backQueued_ = false;
