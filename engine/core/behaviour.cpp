@@ -1,3 +1,4 @@
+// The base of the game's classes: the helpers that reach the engine, its store and its sound switches.
 #include "engine/core/behaviour.h"
 
 #include "engine/core/engine.h"
@@ -19,8 +20,20 @@ void Behaviour::destroy(Object* obj, float delaySeconds) const { engine().destro
 void Behaviour::loadScene(const std::string& name) const { engine().requestScene(name); }
 void Behaviour::log(const std::string& line) const { engine().log(line); }
 void Behaviour::runAtEndOfFrame(std::function<void()> fn) const { engine().runAtEndOfFrame(std::move(fn)); }
-bool Behaviour::soundOn() const { return store().getString("SOUND") != "OFF"; }
-bool Behaviour::musicOn() const { return store().getString("MUSIC") != "OFF"; }
+namespace {
+SoundSwitches& switches() {
+    static SoundSwitches s;
+    return s;
+}
+bool switchOn(const Store& store, const std::string& key) {
+    return key.empty() || store.getString(key) != switches().offValue;
+}
+}  // namespace
+
+void setSoundSwitches(SoundSwitches s) { switches() = std::move(s); }
+
+bool Behaviour::soundOn() const { return switchOn(store(), switches().soundKey); }
+bool Behaviour::musicOn() const { return switchOn(store(), switches().musicKey); }
 
 void Behaviour::playSound(Object* obj) const {
     if (!obj || !obj->alive() || !soundOn()) return;

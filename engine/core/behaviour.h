@@ -16,6 +16,14 @@ class Store;
 class Random;
 class Device;
 
+// The store keys of the game's two sound switches and the value that turns one off: playSound()
+// plays only while the sound switch is not off, musicOn() tells whether the music switch is. The
+// game names them (they are its facts); with no key named, both count as on.
+struct SoundSwitches {
+    std::string soundKey, musicKey, offValue;
+};
+void setSoundSwitches(SoundSwitches switches);
+
 struct PointerEvent {
     Vec2 world;   // the pointer in world units
     Vec2 screen;  // the pointer in window pixels (origin top-left)
@@ -75,7 +83,7 @@ protected:
     void loadScene(const std::string& name) const;
     void log(const std::string& line) const;
     void runAtEndOfFrame(std::function<void()> fn) const;
-    // Plays the sound on obj if the stored "SOUND" is not "OFF".
+    // Plays the sound on obj if the sound switch is not off (see SoundSwitches).
     void playSound(Object* obj) const;
     bool soundOn() const;
     bool musicOn() const;

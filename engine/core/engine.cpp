@@ -217,6 +217,7 @@ void Engine::destroy(Object* obj, float delaySeconds) {
 
 void EngineRoom::destroyNow(Object* obj) {
     if (!obj || !obj->alive() || obj->template_) return;
+    if (obj == holdExcept_) self().releaseHold();  // what held the game still goes
     std::vector<Object*> kids = obj->children_;
     for (Object* k : kids) destroyNow(k);
     for (auto& c : obj->components_)
@@ -259,7 +260,37 @@ void markKept(Object* o, std::vector<Object*>& out) {
 }
 }  // namespace
 
+void Engine::holdStillExcept(Object* except) {
+    if (!except || !except->alive()) return;
+    if (!holdExcept_) holdSounds(true);
+    holdExcept_ = except;
+    markChanged();
+}
+
+void Engine::releaseHold() {
+    if (!holdExcept_) return;
+    holdExcept_ = nullptr;
+    holdSounds(false);
+    markChanged();
+}
+
+void EngineRoom::holdSounds(bool hold) {
+    for (auto* list : {&objects_, &kept_})
+        for (auto& o : *list) {
+            if (!o->alive()) continue;
+            for (auto& c : o->components_)
+                if (c->kind() == Component::Kind::Sound) {
+                    auto* s = static_cast<Sound*>(c.get());
+                    if (hold)
+                        s->holdPause();
+                    else
+                        s->holdResume();
+                }
+        }
+}
+
 void EngineRoom::unloadScene() {
+    self().releaseHold();
     // What goes is told first, while everything is still in place.
     std::vector<Behaviour*> told = orderedBehaviours();
     for (Behaviour* b : told) {

@@ -69,6 +69,17 @@ public:
     // Pointer presses delivered so far (every down, whatever it landed on).
     long long pointerPresses() const { return pointerPresses_; }
 
+    // ---- holding the game still ----
+    // Holds the game still under something that covers it (a full-screen card, as a phone holds
+    // a game while an advert plays): until releaseHold(), only `except` and what lies under it
+    // run (start, update, lateUpdate, presses), the game's time stands (no physics, no timed
+    // waits, no delayed removals), the sounds that play are paused, the back key and presses
+    // elsewhere are dropped. End-of-frame routines still run. Removing `except`, or loading a
+    // scene, releases the hold.
+    void holdStillExcept(Object* except);
+    void releaseHold();
+    bool heldStill() const { return holdExcept_ != nullptr; }
+
     // ---- the log, and routines ----
     void log(const std::string& line);
     // Runs fn at the end of this frame (after every update and lateUpdate).

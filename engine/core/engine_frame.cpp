@@ -20,6 +20,8 @@ namespace engine {
 void EngineRoom::frame(float dt) {
     if (dt > kMaxFrameTime) dt = kMaxFrameTime;
     if (dt < 0) dt = 0;
+    // Held still, the game's time stands: no physics, no timed waits, no removals fall due.
+    if (holdExcept_) dt = 0;
     deltaTime_ = dt;
     time_ += dt;
     ++frameCount_;
@@ -35,16 +37,16 @@ void EngineRoom::frame(float dt) {
 
     std::vector<Behaviour*> list = orderedBehaviours();
     for (Behaviour* b : list)
-        if (runnable(b) && !b->started) {
+        if (runs(b) && !b->started) {
             b->started = true;
             b->start();
         }
     list = orderedBehaviours();
     for (Behaviour* b : list)
-        if (runnable(b) && b->started) b->update();
+        if (runs(b) && b->started) b->update();
     list = orderedBehaviours();
     for (Behaviour* b : list)
-        if (runnable(b) && b->started) b->lateUpdate();
+        if (runs(b) && b->started) b->lateUpdate();
 
     // End of the frame: routines, due removals, a requested scene load, the store.
     std::vector<std::function<void()>> routines;
@@ -67,6 +69,21 @@ void EngineRoom::frame(float dt) {
         loadSceneNow(next);
     }
     backDown_ = false;
+}
+
+bool EngineRoom::runs(const Behaviour* b) const {
+    return runnable(b) && (!holdExcept_ || leftRunning(b->object()));
+}
+
+bool EngineRoom::leftRunning(const Object* o) const {
+    for (; o; o = o->parent()) if (o == holdExcept_) return true;
+    return false;
+}
+
+void EngineRoom::setTouchCount(int n) {
+    // Fingers that come down on what holds the game still are not the game's.
+    if (holdExcept_ && touchCount_ >= 0 && n > touchCount_) return;
+    touchCount_ = n;
 }
 
 void EngineRoom::notifyLeaving() {
@@ -195,7 +212,8 @@ void EngineRoom::deliverPointer(Object* target, int kind, const PointerEvent& ev
 }
 
 void EngineRoom::deliverInput() {
-    backDown_ = backQueued_;
+    // Held still, the back key is not the game's.
+    backDown_ = backQueued_ && !holdExcept_;
     backQueued_ = false;
     if (backDown_) recordEvent("key", "back");
     std::vector<PointerInput> queue;
@@ -205,16 +223,18 @@ void EngineRoom::deliverInput() {
         switch (p.type) {
             case PointerInput::Type::Down: {
                 held_ = true;
-                ++pointerPresses_;
                 dragging_ = false;
                 pressScreen_ = p.world;
                 pressed_ = pointerTarget(hitTest(p.world));
+                // Held still, only what is left running takes a press.
+                if (holdExcept_ && pressed_ && !leftRunning(pressed_)) pressed_ = nullptr;
+                if (!holdExcept_) ++pointerPresses_;
                 if (Button* btn = pressed_ ? pressed_->get<Button>() : nullptr) btn->pressedLook = true;
                 deliverPointer(pressed_, 0, ev);
                 break;
             }
             case PointerInput::Type::Move: {
-                if (!held_ || !pressed_) break;
+                if (!held_ || !pressed_ || (holdExcept_ && !leftRunning(pressed_))) break;
                 if (!dragging_ && (p.world - pressScreen_).length() >= 0.05f) {
                     dragging_ = true;
                     deliverPointer(pressed_, 1, ev);
@@ -226,7 +246,7 @@ void EngineRoom::deliverInput() {
                 held_ = false;
                 Object* target = pressed_;
                 pressed_ = nullptr;
-                if (!target || !target->alive()) break;
+                if (!target || !target->alive() || (holdExcept_ && !leftRunning(target))) break;
                 deliverPointer(target, 3, ev);
                 if (Button* btn = target->get<Button>()) {
                     btn->pressedLook = false;

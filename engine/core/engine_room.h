@@ -105,8 +105,9 @@ public:
     void queuePointer(PointerInput p) { pointerQueue_.push_back(p); }
     const std::vector<PointerInput>& queuedPointers() const { return pointerQueue_; }
     // Fingers on the screen as the platform or the driver reports them; without such a report the
-    // mouse counts as one touch while its button is held.
-    void setTouchCount(int n) { touchCount_ = n; }
+    // mouse counts as one touch while its button is held. While the game is held still the count
+    // only falls (fingers that come down on what holds it are not the game's).
+    void setTouchCount(int n);
     void clearTouchCount() { touchCount_ = -1; }
     void queueBackKey() { backQueued_ = true; }
     bool backKeyQueued() const { return backQueued_; }
@@ -182,6 +183,12 @@ protected:
         const Object* o = b->object();
         return o && o->alive() && b->enabled && o->activeInHierarchy();
     }
+    // Whether b's hooks run this frame: runnable, and not held still.
+    bool runs(const Behaviour* b) const;
+    // While the game is held still: whether o is the object left running or lies under it.
+    bool leftRunning(const Object* o) const;
+    // Pauses (true) or resumes (false) the sounds of every object that plays, for a hold.
+    void holdSounds(bool hold);
     void deliverInput();
     void deliverPointer(Object* target, int kind, const PointerEvent& ev);
 
@@ -232,6 +239,7 @@ protected:
     Object* pressed_ = nullptr;
     bool dragging_ = false;
     Vec2 pressScreen_;
+    Object* holdExcept_ = nullptr;  // while the game is held still: the object left running
 
     std::deque<EngineEvent> events_;
     std::function<void(const std::string&)> logSink_;

@@ -66,6 +66,22 @@ void Sound::onAwake() {
     if ((playOnAwake || (playOnCopy && copy)) && !playing_) play();
 }
 
+void Sound::holdPause() {
+    if (!isPlaying()) return;
+    pause();
+    heldPaused_ = paused_;
+}
+
+void Sound::holdResume() {
+    if (!heldPaused_) return;
+    heldPaused_ = false;
+    Object* o = object();
+    if (!o || !paused_) return;
+    startedAt_ = o->engine().time() - pausedOffset_;
+    paused_ = false;
+    if (AudioSink* a = o->engine().audio(); a && voice_ >= 0) a->resume(voice_);
+}
+
 void Sound::onDestroyed() {
     Object* o = object();
     if (o && voice_ >= 0)

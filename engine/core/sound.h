@@ -30,6 +30,10 @@ public:
     // Engine-side bookkeeping.
     void onAwake();
     void onDestroyed();
+    // While the game is held still: pauses the source if it plays (holdPause), and resumes what
+    // holdPause paused (holdResume).
+    void holdPause();
+    void holdResume();
 
 private:
     float volume_ = 1;
@@ -38,6 +42,7 @@ private:
     double startedAt_ = 0;     // engine time of the (virtual) start
     double pausedOffset_ = 0;  // seconds into the clip when paused
     int voice_ = -1;
+    bool heldPaused_ = false;  // paused by a hold of the game
 };
 
 }  // namespace engine

@@ -1,3 +1,4 @@
+// The desktop device: locale, browser and clipboard through SDL, a clock the driver can move.
 #include "engine/platform/desktop_device.h"
 
 #include <SDL.h>
@@ -30,19 +31,14 @@ void DesktopDevice::openUrl(const std::string& url) {
 
 void DesktopDevice::quit() { quitRequested_ = true; }
 
-void DesktopDevice::share(const std::string& subject, const std::string& text) {
+void DesktopDevice::shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) {
     const std::string clip = subject + "\n" + text;
     if (SDL_SetClipboardText(clip.c_str()) != 0) {
         log(std::string("could not copy the share text to the clipboard: ") + SDL_GetError());
-        notice("Could not copy to the clipboard");
+        notice(notices.failed);
         return;
     }
-    notice("Copied to the clipboard");
-}
-
-void DesktopDevice::notice(const std::string& text) {
-    lastNotice_ = text;
-    ++noticeCount_;
+    notice(notices.copied);
 }
 
 void DesktopDevice::setClock(const LocalDateTime& t) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <iostream>
+#include <vector>
 
 namespace engine {
 
@@ -18,6 +19,40 @@ bool isOpenableUrl(const std::string& url) {
         if (c <= 0x20 || c == 0x7f) return false;
     }
     return true;
+}
+
+void Device::openPage(Page page) { openUrl(pageAddress(page)); }
+
+void Device::setPage(Page page, std::string address) { pages_[page == Page::Policy ? 0 : 1] = std::move(address); }
+
+const std::string& Device::pageAddress(Page page) const { return pages_[page == Page::Policy ? 0 : 1]; }
+
+int Device::listenForAds(AdListener listener) {
+    const int id = nextListener_++;
+    adListeners_[id] = std::move(listener);
+    return id;
+}
+
+void Device::stopListeningForAds(int id) { adListeners_.erase(id); }
+
+void Device::deliverAdEvents(const AdListener& each) {
+    for (const AdEventRecord& ev : rewardedVideo().drain()) {
+        if (each) each(ev);
+        // A listener may add or remove listeners; each one present at the time is asked once.
+        std::vector<int> ids;
+        for (auto& [id, fn] : adListeners_) ids.push_back(id);
+        for (int id : ids) {
+            auto it = adListeners_.find(id);
+            if (it == adListeners_.end()) continue;
+            AdListener fn = it->second;
+            fn(ev);
+        }
+    }
+}
+
+void Device::notice(const std::string& text) {
+    lastNotice_ = text;
+    ++noticeCount_;
 }
 
 void Device::setLanguageOverride(const std::string& code) { languageOverride_ = code; }

@@ -2,12 +2,13 @@
 
 #include <compare>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
-namespace engine {
+#include "engine/platform/rewarded_video.h"
 
-class RewardedVideoService;
+namespace engine {
 
 // A span between two local date-times. Components truncate toward zero, so a
 // negative span has negative (or zero) components: -(2h 30m 10s) is hours -2,
@@ -62,20 +63,55 @@ LocalDateTime realLocalNow();
 // no blanks or control characters.
 bool isOpenableUrl(const std::string& url);
 
-// Everything the game asks of the phone (or of its stand-in).
+// The pages the game opens in the system browser; their addresses are the platform's settings.
+enum class Page { Policy, LevelPolicy };
+
+// What a platform that copies a shared text to the clipboard (the desktop's stand-in for the share
+// sheet) shows afterwards: the game gives them in its language.
+struct ShareNotices {
+    std::string copied = "Copied to the clipboard";
+    std::string failed = "Could not copy to the clipboard";
+};
+
+// Everything the game asks of the phone (or of its stand-in), and what the platform sets up for it.
 class Device {
 public:
     using Logger = std::function<void(const std::string&)>;
+    using AdListener = std::function<void(const AdEventRecord&)>;
 
     virtual ~Device() = default;
 
+    // ---- what the game asks ----
     // A language name ("Russian") or code ("ru", "uk_UA", "de-DE"); "" if unknown.
     virtual std::string systemLanguage() = 0;
     virtual LocalDateTime now() = 0;
     virtual void openUrl(const std::string& url) = 0;
+    // Opens one of the game's pages at the address the settings give it.
+    void openPage(Page page);
     virtual void quit() = 0;
-    virtual void share(const std::string& subject, const std::string& text) = 0;
+    // The share sheet with a subject and a text.
+    void share(const std::string& subject, const std::string& text, const ShareNotices& notices = {}) {
+        shareText(subject, text, notices);
+    }
+    // The rewarded video: the service, the ad unit of the settings, and its events, which reach
+    // the listeners on the main thread at the start of a frame (deliverAdEvents).
     virtual RewardedVideoService& rewardedVideo() = 0;
+    const std::string& rewardedAdUnit() const { return adUnit_; }
+    int listenForAds(AdListener listener);
+    void stopListeningForAds(int id);
+
+    // ---- what the platform sets up and asks ----
+    void setPage(Page page, std::string address);
+    const std::string& pageAddress(Page page) const;
+    void setRewardedAdUnit(std::string unit) { adUnit_ = std::move(unit); }
+    // The rewarded video's events since the last call, each first to `each` (the runtime records
+    // it) and then to every listener there is at the time. Main thread, once a frame.
+    void deliverAdEvents(const AdListener& each);
+    // The game asked to quit.
+    virtual bool quitRequested() const = 0;
+    // The latest short message for the player ("" if none yet), and how many there were.
+    const std::string& lastNotice() const { return lastNotice_; }
+    int noticeCount() const { return noticeCount_; }
 
     // The clock the game reads can be set and moved by the driver.
     virtual void setClock(const LocalDateTime& t) = 0;
@@ -88,6 +124,9 @@ public:
     void setLogger(Logger logger) { logger_ = std::move(logger); }
 
 protected:
+    virtual void shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) = 0;
+    // Leaves a short message for the platform to show.
+    void notice(const std::string& text);
     void log(const std::string& line) const;
     // `text` with control characters replaced, safe to put in a log line.
     static std::string printable(const std::string& text);
@@ -97,6 +136,12 @@ protected:
 private:
     std::string languageOverride_;
     Logger logger_;
+    std::string pages_[2];
+    std::string adUnit_;
+    std::map<int, AdListener> adListeners_;
+    int nextListener_ = 1;
+    std::string lastNotice_;
+    int noticeCount_ = 0;
 };
 
 }  // namespace engine

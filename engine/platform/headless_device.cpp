@@ -30,7 +30,7 @@ void HeadlessDevice::openUrl(const std::string& url) {
 
 void HeadlessDevice::quit() { ++quitRequests_; }
 
-void HeadlessDevice::share(const std::string& subject, const std::string& text) {
+void HeadlessDevice::shareText(const std::string& subject, const std::string& text, const ShareNotices&) {
     shares_.push_back(ShareRequest{subject, text});
 }
 

@@ -28,7 +28,6 @@ public:
     LocalDateTime now() override;
     void openUrl(const std::string& url) override;
     void quit() override;
-    void share(const std::string& subject, const std::string& text) override;
     RewardedVideoService& rewardedVideo() override { return video_; }
     void setClock(const LocalDateTime& t) override;
     void advanceClock(long long seconds) override;
@@ -43,7 +42,10 @@ public:
     const std::vector<std::string>& refusedUrls() const { return refusedUrls_; }
     const std::vector<ShareRequest>& shares() const { return shares_; }
     int quitRequests() const { return quitRequests_; }
-    bool quitRequested() const { return quitRequests_ > 0; }
+    bool quitRequested() const override { return quitRequests_ > 0; }
+
+protected:
+    void shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) override;
 
 private:
     std::string systemLanguage_ = "en";

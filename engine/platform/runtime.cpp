@@ -40,8 +40,8 @@ public:
         Base::openUrl(url);
         if (events) events->recordEvent(isOpenableUrl(url) ? "url" : "url-refused", url);
     }
-    void share(const std::string& subject, const std::string& text) override {
-        Base::share(subject, text);
+    void shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) override {
+        Base::shareText(subject, text, notices);
         if (events) events->recordEvent("share", subject + "\n" + text);
     }
     void quit() override {
@@ -148,6 +148,9 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     }
     device->setLogger(log);
     device->setLanguageOverride(options_.lang);
+    device->setPage(Page::Policy, settings_.policyUrl);
+    device->setPage(Page::LevelPolicy, settings_.levelPolicyUrl);
+    device->setRewardedAdUnit(settings_.rewardedAdUnit);
     engine_->setDevice(device);
 
     uint64_t seed = options_.seed ? *options_.seed
@@ -202,7 +205,6 @@ Device& Runtime::device() {
 Renderer& Runtime::renderer() {
     if (!renderer_) {
         renderer_ = std::make_unique<Renderer>(assetDir_);
-        renderer_->setVideoService(&device().rewardedVideo());
     }
     return *renderer_;
 }
@@ -245,30 +247,16 @@ void Runtime::leave() {
     store_->flush();
 }
 
-int Runtime::addAdListener(AdListener listener) {
-    int id = nextListener_++;
-    adListeners_[id] = std::move(listener);
-    return id;
-}
+int Runtime::addAdListener(AdListener listener) { return device().listenForAds(std::move(listener)); }
 
-void Runtime::removeAdListener(int id) { adListeners_.erase(id); }
+void Runtime::removeAdListener(int id) { device().stopListeningForAds(id); }
 
 void Runtime::deliverAdEvents() {
-    std::vector<AdEventRecord> events = device().rewardedVideo().drain();
-    for (const AdEventRecord& ev : events) {
+    device().deliverAdEvents([this](const AdEventRecord& ev) {
         std::string detail = std::string(adEventName(ev.event)) + " " + std::to_string(ev.handle);
         if (!ev.message.empty()) detail += ": " + ev.message;
         engine_->recordEvent("ad", detail);
-        // A listener may add or remove listeners; each one present at the time is asked once.
-        std::vector<int> ids;
-        for (auto& [id, fn] : adListeners_) ids.push_back(id);
-        for (int id : ids) {
-            auto it = adListeners_.find(id);
-            if (it == adListeners_.end()) continue;
-            AdListener fn = it->second;
-            fn(ev);
-        }
-    }
+    });
 }
 
 bool Runtime::screenshot(const std::string& path, std::string* error, int w, int h) {

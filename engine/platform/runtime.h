@@ -1,8 +1,8 @@
 #pragma once
 // The running game: the engine wired to its services (store, device, physics, audio, renderer,
 // scene files) and the settings of assets/settings.json. Windowed play and the headless driver
-// both go through here; game code reaches the settings and the rewarded-video events through
-// Runtime::current().
+// both go through here. The game reaches none of it: what it asks of the platform goes through
+// its Device (engine/platform/device.h), which the runtime gives the settings it needs.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -110,7 +110,8 @@ public:
     // Renders the current frame to a PNG of w x h pixels (headless through the software renderer).
     bool screenshot(const std::string& path, std::string* error, int w = 720, int h = 1280);
 
-    // Rewarded-video events, delivered on the main thread at the start of a frame.
+    // Rewarded-video events, delivered on the main thread at the start of a frame (the device's
+    // listeners).
     int addAdListener(AdListener listener);
     void removeAdListener(int id);
 
@@ -132,8 +133,6 @@ private:
     std::unique_ptr<DesktopDevice> desktop_;
     std::unique_ptr<MixerAudioSink> audio_;
     std::unique_ptr<Renderer> renderer_;
-    std::map<int, AdListener> adListeners_;
-    int nextListener_ = 1;
     std::unique_ptr<Engine> engine_;  // last: goes first, before the services it uses
     Runtime* previous_ = nullptr;
 };

@@ -205,7 +205,7 @@ double processUptimeMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kLoadedAt).count();
 }
 
-int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& device, const WindowOptions& opt) {
+int runWindow(Engine& engine, Renderer& renderer, Store& store, Device& device, const WindowOptions& opt) {
     // The loop drains the queue itself: no end-of-poll marker, which would also end every wait
     // for events at once where the video driver cannot wait (the dummy one).
     SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
@@ -261,7 +261,6 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     stats = WindowStats{};
     stats.renderer = wr.name;
     stats.software = wr.software;
-    renderer.setVideoService(&device.rewardedVideo());
     renderer.setRasterBudget(12);
     renderer.setPictureCache(opt.pictureCache);
 
@@ -300,7 +299,6 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
     int noticesSeen = device.noticeCount();
     std::set<SDL_FingerID> fingers;
     bool mouseDown = false;
-    bool swallowMouse = false;  // a press that went to the video card's close button
     int code = 0;
     std::vector<SDL_Rect> damage;
 
@@ -317,7 +315,6 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         if ((opt.width <= 0 || opt.height <= 0) && (stats.width != width || stats.height != height))
             writeWindowSize(opt.sizeFile, stats.width, stats.height);
         renderer.releaseTextures(r);
-        renderer.setVideoService(nullptr);
         wr.renderer = r;
         closeWindowRenderer(wr);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -450,14 +447,11 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                     }
                     break;
                 case SDL_KEYDOWN:
-                    // While the video card is up the game gets no keys (the back key included).
-                    if (!ev.key.repeat && !device.rewardedVideo().showing() &&
+                    if (!ev.key.repeat &&
                         (ev.key.keysym.scancode == SDL_SCANCODE_ESCAPE || ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
                         engine.queueBackKey();
                     break;
                 case SDL_FINGERDOWN:
-                    // Fingers that come down on the video card are not the game's.
-                    if (device.rewardedVideo().showing()) break;
                     fingers.insert(ev.tfinger.fingerId);
                     engine.setTouchCount(int(fingers.size()));
                     break;
@@ -477,26 +471,14 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
                     int y = ev.type == SDL_MOUSEMOTION ? ev.motion.y : ev.button.y;
                     Vec2 screenAt = toPixels(x, y);
                     Vec2 world = Renderer::screenToWorld(screenAt, px.w, px.h);
-                    RewardedVideoService& video = device.rewardedVideo();
                     if (ev.type == SDL_MOUSEBUTTONDOWN) {
-                        if (video.showing()) {
-                            // The card covers the game: only its close button takes presses.
-                            swallowMouse = true;
-                            if (renderer.videoCloseHit(screenAt, px.w, px.h)) video.closeNow(video.showingHandle());
-                            break;
-                        }
-                        swallowMouse = false;
                         mouseDown = true;
                         engine.queuePointer({PointerInput::Type::Down, world, screenAt});
                     } else if (ev.type == SDL_MOUSEBUTTONUP) {
-                        if (swallowMouse) {
-                            swallowMouse = false;
-                            break;
-                        }
                         if (!mouseDown) break;
                         mouseDown = false;
                         engine.queuePointer({PointerInput::Type::Up, world, screenAt});
-                    } else if (mouseDown && !swallowMouse) {
+                    } else if (mouseDown) {
                         engine.queuePointer({PointerInput::Type::Move, world, screenAt});
                     }
                     break;

@@ -11,7 +11,7 @@ namespace engine {
 class Engine;
 class Renderer;
 class Store;
-class DesktopDevice;
+class Device;
 
 // How the window is drawn. Auto: the GPU's OpenGL when the machine has a GPU, else SDL's software
 // renderer (a software OpenGL rasteriser costs far more to start and to keep than drawing the
@@ -58,7 +58,7 @@ struct WindowOptions {
 // (and whenever the app goes to the background or loses focus). On the way out and on going to
 // the background the behaviours' onLeaving() runs first. Returns 0, or 1 when no window could be
 // opened.
-int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& device, const WindowOptions& opt);
+int runWindow(Engine& engine, Renderer& renderer, Store& store, Device& device, const WindowOptions& opt);
 
 // A window with a renderer, made for a choice: GL is tried only when chosen (or, for Auto, when
 // the machine has a GPU), and whenever GL cannot be made the window is drawn in software. The

@@ -7,7 +7,6 @@
 #include "engine/core/image.h"
 #include "engine/core/label.h"
 #include "engine/core/particles.h"
-#include "engine/platform/rewarded_video.h"
 
 namespace engine {
 
@@ -126,10 +125,9 @@ bool RendererState::looksChanged(Engine& e, int pw, int ph) {
             default: break;
         }
     }
-    // The overlays: the notice's fade in steps, the video card's countdown.
+    // The notice's fade, in steps.
     unsigned overlay = 0;
     if (noticeLeft_ > 0 && !noticeText_.empty()) overlay = 1 + unsigned(std::ceil(std::min(1.0, noticeLeft_ / 0.25) * 16));
-    if (video_ && video_->showing()) overlay |= (1u + unsigned(std::max(0.0, std::ceil(video_->secondsLeft() - 1e-6)))) << 8;
     keep(lookOverlay_, overlay);
     if (lookStale_) {
         lookStale_ = false;

@@ -1,4 +1,4 @@
-// The commands of a picture: the engine's draw list through the camera (pictures, texts, bursts, masks) and the overlays.
+// The commands of a picture: the engine's draw list through the camera (pictures, texts, bursts, masks) and the notice.
 #include "engine/render/renderer_local.h"
 
 #include <cmath>
@@ -7,7 +7,6 @@
 #include "engine/core/image.h"
 #include "engine/core/label.h"
 #include "engine/core/particles.h"
-#include "engine/platform/rewarded_video.h"
 #include "engine/render/particle_simulator.h"
 
 namespace engine {
@@ -17,9 +16,7 @@ using namespace render;
 namespace {
 
 constexpr float kPressedScale = 0.95f;  // a held button shrinks a little
-const Vec2 kCloseCentre{3.0f, 5.8f};
 
-constexpr float kCloseSize = 0.7f;
 
 Color lerp(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -71,13 +68,6 @@ void RendererState::stepParticles(float frameTime) {
         else
             ParticleSimulator::step(*p, frameTime);
     }
-}
-
-bool RendererState::videoCloseHit(Vec2 px, int pw, int ph) const {
-    if (!video_ || !video_->showing()) return false;
-    Vec2 w = screenToWorld(px, pw, ph);
-    float half = kCloseSize * 0.5f + 0.15f;  // a little more than the drawn button
-    return std::fabs(w.x - kCloseCentre.x) <= half && std::fabs(w.y - kCloseCentre.y) <= half;
 }
 
 void RendererState::addText(std::vector<Command>& out, const std::string* text, Vec2 world, Vec2 boxWorld, float fontWorld, bool fit,
@@ -275,52 +265,6 @@ void RendererState::buildOverlays(int pw, int ph, std::vector<Command>& out) {
         out.push_back(box);
         addText(out, &noticeText_, {0, -5.3f}, {6.3f, 0.9f}, 0.28f, false, {1, 1, 1, fade}, int(Label::Align::Center), false,
                 false, 0, pw, ph, true);
-    }
-    if (video_ && video_->showing()) {
-        // The video card covers the whole window: a picture, the seconds left, a bar that fills
-        // as the video runs, and the close button.
-        auto fill = [&](SDL_FRect rect, Color color, bool clipped) {
-            Command f;
-            f.kind = Command::Kind::Fill;
-            f.rect = rect;
-            f.color = color;
-            f.clipped = clipped;
-            out.push_back(f);
-        };
-        auto sprite = [&](const std::string* name, Vec2 centre, Vec2 sizeWorld) {
-            Vec2 c = worldToScreen(centre, pw, ph);
-            float w = sizeWorld.x * ppu, h = sizeWorld.y * ppu;
-            Command x;
-            x.kind = Command::Kind::Sprite;
-            x.str = name;
-            x.rect = {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
-            x.center = {w * 0.5f, h * 0.5f};
-            x.rasterW = std::clamp(int(std::lround(w)), 1, kMaxRaster);
-            x.rasterH = std::clamp(int(std::lround(h)), 1, kMaxRaster);
-            out.push_back(x);
-        };
-        fill({0, 0, float(pw), float(ph)}, {0.03f, 0.04f, 0.08f, 1}, false);
-        const double leftSeconds = video_->secondsLeft();
-        const double total = video_->showSeconds();
-        int left = std::max(0, int(std::ceil(leftSeconds - 1e-6)));
-        videoNumber_ = std::to_string(left);
-        addText(out, &videoTitle_, {0, 4.1f}, {6, 1}, 0.6f, false, {0.85f, 0.9f, 1, 1}, int(Label::Align::Center), true, false,
-                0, pw, ph, true);
-        if (svg_.exists(videoSprite_)) sprite(&videoSprite_, {0, 1.3f}, {5.2f, 4.0f});
-        addText(out, &videoNumber_, {0, -1.75f}, {6, 1.8f}, 1.3f, false, {1, 1, 1, 1}, int(Label::Align::Center), true, false, 0,
-                pw, ph, true);
-        // The bar, in steps of a hundredth, so the picture changes a hundred times a show at most.
-        const float done = total > 0 ? float(std::floor(std::clamp(1.0 - leftSeconds / total, 0.0, 1.0) * 100) / 100) : 1.0f;
-        const float barW = 5.0f, barH = 0.2f;
-        Vec2 b = worldToScreen({-barW * 0.5f, -3.0f + barH * 0.5f}, pw, ph);
-        fill({b.x, b.y, barW * ppu, barH * ppu}, {0.16f, 0.21f, 0.42f, 1}, true);
-        if (done > 0) fill({b.x, b.y, barW * done * ppu, barH * ppu}, {1.0f, 0.8f, 0.12f, 1}, true);
-        if (svg_.exists(closeSprite_)) {
-            sprite(&closeSprite_, kCloseCentre, {kCloseSize, kCloseSize});
-        } else {
-            addText(out, &closeGlyph_, kCloseCentre, {kCloseSize, kCloseSize}, 0.5f, false, {1, 1, 1, 1},
-                    int(Label::Align::Center), true, false, 0, pw, ph, true);
-        }
     }
 }
 

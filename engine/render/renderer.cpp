@@ -106,10 +106,6 @@ const std::string& Renderer::notice() const { return s_->noticeText_; }
 
 bool Renderer::noticeShowing() const { return s_->noticeLeft_ > 0; }
 
-void Renderer::setVideoService(RewardedVideoService* video) { s_->video_ = video; }
-
-bool Renderer::videoCloseHit(Vec2 px, int pw, int ph) const { return s_->videoCloseHit(px, pw, ph); }
-
 void Renderer::setRasterBudget(double ms) { s_->rasterBudgetMs_ = ms; }
 
 void Renderer::setPictureCache(const std::string& dir) {

@@ -1,7 +1,7 @@
 #pragma once
 // Draws the engine's picture: sprites, labels and particle bursts in draw order through the
-// camera, plus the platform's overlays (a short notice, the rewarded-video card). Also renders
-// screenshots offscreen with SDL's software renderer. What it keeps between calls is in
+// camera, plus the platform's short notice over everything. Also renders screenshots offscreen
+// with SDL's software renderer. What it keeps between calls is in
 // renderer_local.h, beside its files.
 //
 // Camera: the world shows x in [-3.6, 3.6] and y in [-6.4, 6.4] (720 x 1280 canvas units at
@@ -26,7 +26,6 @@ namespace engine {
 
 class Engine;
 class RendererState;
-class RewardedVideoService;
 
 class Renderer {
 public:
@@ -78,13 +77,11 @@ public:
 
     bool spriteExists(const std::string& sprite) const;
 
-    // Overlays, drawn above everything.
+    // A short notice of the platform (a shared text copied to the clipboard), drawn above
+    // everything for `seconds`.
     void setNotice(const std::string& text, double seconds);
     const std::string& notice() const;
     bool noticeShowing() const;
-    void setVideoService(RewardedVideoService* video);
-    // True when the pixel lies on the video card's close button (and the card is up).
-    bool videoCloseHit(Vec2 px, int pw, int ph) const;
 
     // Window draws may spend at most this many milliseconds a draw rasterising sprites (0: no
     // limit, the default). Past it, a sprite already cached at another size is drawn scaled

@@ -1,7 +1,7 @@
 #pragma once
 // The renderer's own state and parts, shared by its files (renderer.h is what callers see):
 //   renderer.cpp       camera, the calls of renderer.h, screenshots
-//   draw_list.cpp      the commands of a picture, from the engine's draw list and the overlays
+//   draw_list.cpp      the commands of a picture, from the engine's draw list and the notice
 //   change_tracking.cpp  what changed since the last look or draw: looks, hashes, extents, damage
 //   textures.cpp       pictures and texts made into textures, and kept per target
 //   drawing.cpp        drawing the commands into a target, region by region
@@ -32,7 +32,6 @@
 
 namespace engine {
 
-class RewardedVideoService;
 class Image;
 class Particles;
 
@@ -251,7 +250,6 @@ public:
     void buildOverlays(int pw, int ph, std::vector<Command>& out);
     void addText(std::vector<Command>& out, const std::string* text, Vec2 world, Vec2 boxWorld, float fontWorld, bool fit,
                  Color color, int align, bool bold, bool outline, float angle, int pw, int ph, bool clipped);
-    bool videoCloseHit(Vec2 px, int pw, int ph) const;
 
     // ---- what changed (change_tracking.cpp) ----
     static std::uint64_t hashCommands(const std::vector<Command>& cmds, int pw, int ph);
@@ -350,12 +348,6 @@ public:
 
     std::string noticeText_;
     double noticeLeft_ = 0;
-    RewardedVideoService* video_ = nullptr;
-    std::string videoNumber_;
-    const std::string videoTitle_ = "Video";
-    const std::string videoSprite_ = "fx/video_card";
-    const std::string closeSprite_ = "ui/icon_close";
-    const std::string closeGlyph_ = "\xE2\x9C\x95";  // U+2715 multiplication x
 
     SDL_Surface* offscreen_ = nullptr;
     SDL_Renderer* offscreenRenderer_ = nullptr;

@@ -2,9 +2,9 @@
 
 #include "engine/core/behaviour_registry.h"
 #include "engine/platform/device.h"
-#include "engine/platform/runtime.h"
 #include "engine/platform/store.h"
 #include "game/board/game_script.h"
+#include "game/home/video_card_script.h"
 #include "game/level_panels/exchange_panel.h"
 #include "game/state/label_text.h"
 
@@ -18,11 +18,12 @@ using engine::AdEvent;
 AdsScript::AdsScript(const AdsScript& o) : BehaviourOf<AdsScript>(o) {}
 
 AdsScript::~AdsScript() {
-    if (runtime_ && listener_) runtime_->removeAdListener(listener_);
+    if (device_ && listener_) device_->stopListeningForAds(listener_);
 }
 
 void AdsScript::describe(engine::Fields& f) {
     f.field("rewardedAd", rewardedAd);
+    f.object("videocard", videocard);
     f.method("ShowRewardedAd", [this] { ShowRewardedAd(); });
 }
 
@@ -31,8 +32,10 @@ engine::RewardedVideoService* AdsScript::service() const {
 }
 
 void AdsScript::start() {
-    runtime_ = engine::Runtime::current();
-    if (runtime_) listener_ = runtime_->addAdListener([this](const engine::AdEventRecord& ev) { onEvent(ev); });
+    if (engine().hasDevice()) {
+        device_ = &device();
+        listener_ = device_->listenForAds([this](const engine::AdEventRecord& ev) { onEvent(ev); });
+    }
     createAndLoad({AdEvent::Loaded, AdEvent::FailedToLoad, AdEvent::Opening, AdEvent::FailedToShow,
                    AdEvent::EarnedReward, AdEvent::Closed});
 }
@@ -42,8 +45,7 @@ void AdsScript::CreateAndLoadRewardedAd() { createAndLoad({AdEvent::Loaded, AdEv
 void AdsScript::createAndLoad(std::set<AdEvent> handlers) {
     engine::RewardedVideoService* s = service();
     if (!s) return;
-    const std::string unit = runtime_ ? runtime_->settings().rewardedAdUnit : std::string();
-    rewardedAd = s->create(unit);
+    rewardedAd = s->create(device().rewardedAdUnit());
     subscribed_[rewardedAd] = std::move(handlers);
     s->load(rewardedAd);  // an empty request: the stand-in takes no targeting
 }
@@ -51,7 +53,14 @@ void AdsScript::createAndLoad(std::set<AdEvent> handlers) {
 void AdsScript::ShowRewardedAd() {
     // Whether the content has loaded is the service's to say (it reports a failed show).
     if (rewardedAd == 0) return;
-    if (engine::RewardedVideoService* s = service()) s->show(rewardedAd);
+    engine::RewardedVideoService* s = service();
+    if (!s) return;
+    s->show(rewardedAd);
+    if (s->showingHandle() != rewardedAd || !videocard || find("videocard")) return;
+    // The card covers the game, which holds still under it until the video closes.
+    engine::Object* card = instantiate(videocard);
+    if (auto* c = card->get<VideoCardScript>()) c->handle = rewardedAd;
+    engine().holdStillExcept(card);
 }
 
 void AdsScript::onEvent(const engine::AdEventRecord& ev) {

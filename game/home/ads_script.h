@@ -3,17 +3,14 @@
 // watch-video buttons of the exchange panels; a video watched to its reward pays 20 coins in
 // whichever scene is loaded, and after every close the next video is created and loaded. The
 // service's events reach the handlers on the main thread, at the start of the frame after they
-// were reported, whatever thread the service reported them from.
+// were reported, whatever thread the service reported them from. While a video shows, its card
+// (a copy of the template `videocard`) covers the game and holds it still.
 #include <map>
 #include <set>
 #include <string>
 
 #include "engine/core/engine.h"
 #include "engine/platform/rewarded_video.h"
-
-namespace engine {
-class Runtime;
-}
 
 namespace game {
 
@@ -40,6 +37,8 @@ public:
 
     // The service's handle of the current video; 0 before the first is created.
     int rewardedAd = 0;
+    // The template of the video's card (scene data; none: the video shows without a card).
+    engine::Object* videocard = nullptr;
 
 private:
     engine::RewardedVideoService* service() const;
@@ -50,7 +49,7 @@ private:
 
     // The handlers subscribed to each video made by this object.
     std::map<int, std::set<engine::AdEvent>> subscribed_;
-    engine::Runtime* runtime_ = nullptr;
+    engine::Device* device_ = nullptr;  // where the listener is
     int listener_ = 0;
 };
 

@@ -279,9 +279,16 @@ std::string HoumeGameScript::shareText(const std::string& lang) {
                  "Take a look. Very interesting and exciting game Quellivox. Available on Google Play.");
 }
 
+engine::ShareNotices HoumeGameScript::shareNotices(const std::string& lang) {
+    return {pick4(lang, "Скопировано в буфер обмена", "In die Zwischenablage kopiert", "Copié dans le presse-papiers",
+                  "Copied to the clipboard"),
+            pick4(lang, "Не удалось скопировать в буфер обмена", "Kopieren in die Zwischenablage fehlgeschlagen",
+                  "Impossible de copier dans le presse-papiers", "Could not copy to the clipboard")};
+}
+
 void HoumeGameScript::TakeSSAndShare() {
     const std::string lang = store().getString("LANG");
-    device().share(shareSubject(lang), shareText(lang));
+    device().share(shareSubject(lang), shareText(lang), shareNotices(lang));
 }
 
 void HoumeGameScript::ReadPolicy() { openPolicyPage(device()); }

@@ -29,6 +29,8 @@ public:
     // The share sheet's subject and text in a language.
     static std::string shareSubject(const std::string& lang);
     static std::string shareText(const std::string& lang);
+    // What a platform that copies the text to the clipboard says afterwards, in the language.
+    static engine::ShareNotices shareNotices(const std::string& lang);
 
     engine::Object* clicksound = nullptr;
     engine::Object* openbonusimg = nullptr;

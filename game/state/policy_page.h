@@ -1,21 +1,13 @@
 #pragma once
-// The privacy policy page: the address comes from the game's settings and opens in the system
-// browser. The policy scene's read button and the home screen's policy link both go through here.
-#include "engine/core/engine.h"
+// The privacy policy pages, opened in the system browser at the addresses of the game's settings:
+// the policy scene's read button and the home screen's policy link open the policy page, the level
+// scene's settings panel the level policy page.
 #include "engine/platform/device.h"
-#include "engine/platform/runtime.h"
 
 namespace game {
 
-inline void openPolicyPage(engine::Device& device) {
-    const engine::Runtime* rt = engine::Runtime::current();
-    device.openUrl(rt ? rt->settings().policyUrl : std::string());
-}
+inline void openPolicyPage(engine::Device& device) { device.openPage(engine::Page::Policy); }
 
-// The level policy page, opened from the level scene's settings panel (its own setting).
-inline void openLevelPolicyPage(engine::Device& device) {
-    const engine::Runtime* rt = engine::Runtime::current();
-    device.openUrl(rt ? rt->settings().levelPolicyUrl : std::string());
-}
+inline void openLevelPolicyPage(engine::Device& device) { device.openPage(engine::Page::LevelPolicy); }
 
 }  // namespace game

@@ -21,6 +21,7 @@ centre near y 0.2, the guard then spans y 3.8 to 7.8); while the panel waits abo
 POP, above the guard, so they still work over a level-end panel.
 """
 from kit import *  # noqa: F401,F403
+import video_card
 
 POP = 20  # sorting order of the pop-up panels, their dims and the settings button
 
@@ -153,8 +154,8 @@ def objects():
     ])
     return [popups, obj("fongamemusic", comps=[sound("fongamemusic", 0.5, loop=True)]),
             # The rewarded video; the home scene has an object of the same name and kind.
-            obj("ads", comps=[behaviour("AdsScript")])]
+            obj("ads", comps=[behaviour("AdsScript", videocard="#videocard")])]
 
 
 def templates():
-    return []
+    return [video_card.template()]

@@ -3,6 +3,7 @@ and clock, sharing, and the settings, exchange, about and exit panels. Each pop-
 layer of its own (scaled to canvas units) behind which its dimming image covers the screen."""
 from kit import *  # noqa: F401,F403
 from flow import background, gem_row, title
+import video_card
 
 HOME = "houme.HoumeGameScript"
 SETTINGS = "settingimg.SettingScript"
@@ -177,13 +178,13 @@ controllers = [
     obj("clicksound", comps=[sound("clicksound", 0.9)], keep=True),
     obj("fonmusichoume", comps=[sound("fonmusichoume", 0.5, loop=True)], keep=True),
     # The rewarded video; the level scene has an object of the same name and kind.
-    obj("ads", comps=[behaviour("AdsScript")]),
+    obj("ads", comps=[behaviour("AdsScript", videocard="#videocard")]),
 ]
 
 
 def build():
     write_scene("Houmegame", [background(), screen, settings_layer, exchange_layer, about_layer, exit_dim, exit_panel]
-                + controllers)
+                + controllers, [video_card.template()])
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // look-ups, execution order, kept objects, pointer routing and the seeded generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -323,6 +324,58 @@ TEST_F(EngineTest, TouchCountAndBackKey) {
     e.frame(kFrame);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(e.backKeyDown());  // only for the frame it went down in
+}
+
+// Held still under a card, only the card runs and takes presses; the game's time stands, its
+// sounds pause, its timed removals wait, the back key and rising finger counts are dropped; all
+// of it comes back as it was when the card goes.
+TEST_F(EngineTest, HeldStillOnlyTheCardRunsAndTheGameResumesAsItWas) {
+    Object* game = picture("game", {0, 0, 0}, {4, 4});
+    game->add<Probe>();
+    Object* music = e.createObject("music");
+    auto* song = music->add<Sound>();
+    song->loop = true;
+    Object* doomed = e.createObject("doomed");
+    e.frame(kFrame);
+    song->play();
+    e.destroy(doomed, 0.05f);
+    e.setTouchCount(1);
+    Object* card = picture("card", {0, 0, 0}, {1, 1});
+    card->add<Probe>();
+    e.frame(kFrame);
+    const double time = e.time();
+
+    e.holdStillExcept(card);
+    EXPECT_TRUE(e.heldStill());
+    EXPECT_FALSE(song->isPlaying()) << "the music pauses";
+    journal.clear();
+    e.queueBackKey();
+    e.setTouchCount(2);  // a finger on the card
+    e.queuePointer({PointerInput::Type::Down, {1.5f, 1.5f}, {}});  // on the game, beside the card
+    e.queuePointer({PointerInput::Type::Up, {1.5f, 1.5f}, {}});
+    e.queuePointer({PointerInput::Type::Down, {0, 0}, {}});  // on the card
+    e.queuePointer({PointerInput::Type::Up, {0, 0}, {}});
+    for (int i = 0; i < 10; ++i) e.frame(kFrame);
+    EXPECT_EQ(journal.front(), "card:down");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "card:update"), 10);
+    EXPECT_TRUE(only(":update").size() == 10 && only(":down").size() == 1) << "nothing of the game ran";
+    EXPECT_FALSE(e.backKeyDown());
+    EXPECT_EQ(e.touchCount(), 1);
+    EXPECT_EQ(e.time(), time);
+    EXPECT_FLOAT_EQ(e.deltaTime(), 0);
+    EXPECT_TRUE(doomed->alive()) << "its removal waits";
+
+    journal.clear();
+    e.destroy(card);  // the card's last frame: it goes at the end, and the hold with it
+    e.frame(kFrame);
+    EXPECT_FALSE(e.heldStill());
+    EXPECT_TRUE(song->isPlaying());
+    EXPECT_EQ(only(":update"), std::vector<std::string>{"card:update"});
+    journal.clear();
+    for (int i = 0; i < 4; ++i) e.frame(kFrame);
+    EXPECT_EQ(only(":update"), std::vector<std::string>(4, "game:update"));
+    EXPECT_FALSE(doomed->alive());
+    EXPECT_NEAR(e.time(), time + 4 * kFrame, 1e-6);
 }
 
 TEST_F(EngineTest, FrameTimeIsCappedAtAThirdOfASecond) {

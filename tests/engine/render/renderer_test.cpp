@@ -17,7 +17,6 @@
 #include "engine/core/image.h"
 #include "engine/core/label.h"
 #include "engine/core/particles.h"
-#include "engine/platform/rewarded_video.h"
 #include "engine/render/particle_simulator.h"
 #include "engine/platform/runtime.h"
 
@@ -577,31 +576,6 @@ TEST_F(RendererTest, NoticeShowsForItsTimeThenGoes) {
     for (int i = 0; i < 20; ++i) renderer_->advance(engine_, 1.0f / 60);
     EXPECT_FALSE(renderer_->noticeShowing());
     EXPECT_EQ(renderer_->pictureHash(engine_, 720, 1280), before);
-}
-
-TEST_F(RendererTest, VideoCardCoversTheGameWithACountdownAndACloseButton) {
-    image("white", 0, 0, 2000);
-    RewardedVideoService video(RewardedVideoService::Countdown::Manual);
-    renderer_->setVideoService(&video);
-    Vec2 close = Renderer::worldToScreen({3.0f, 5.8f}, 720, 1280);
-    EXPECT_FALSE(renderer_->videoCloseHit(close, 720, 1280)) << "no card up";
-    int h = video.create("unit");
-    video.load(h);
-    video.show(h);
-    ASSERT_TRUE(video.showing());
-    auto p = shot();
-    Rgb corner = p->at(20, 300);
-    EXPECT_LT(corner.r + corner.g + corner.b, 60) << corner;  // dark card over the white picture
-    EXPECT_GT(p->brightIn(200, 500, 520, 780), 500) << "the countdown number";
-    EXPECT_TRUE(renderer_->videoCloseHit(close, 720, 1280));
-    EXPECT_FALSE(renderer_->videoCloseHit({360, 640}, 720, 1280));
-    // The close button is at the same place of the 9:16 area in a wide window.
-    EXPECT_TRUE(renderer_->videoCloseHit(Renderer::worldToScreen({3.0f, 5.8f}, 1600, 1280), 1600, 1280));
-
-    auto three = renderer_->pictureHash(engine_, 720, 1280);
-    video.tick(1.2);
-    EXPECT_NE(renderer_->pictureHash(engine_, 720, 1280), three) << "the number counts down";
-    renderer_->setVideoService(nullptr);
 }
 
 TEST_F(RendererTest, ShippedArtDrawsInItsOwnColours) {

@@ -10,10 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
 #include "app/script_driver.h"
+#include "engine/core/sound.h"
 #include "engine/platform/rewarded_video.h"
 #include "engine/platform/store.h"
+#include "engine/render/renderer.h"
+#include "game/board/money_script.h"
 #include "game/home/ads_script.h"
+#include "game/home/video_card_script.h"
 #include "tests/game/home/home_scene.h"
 #include "tests/game/level_panels/panels.h"
 
@@ -244,6 +250,147 @@ TEST(RewardedVideo, ARewardDuringTheCoinShowerKeepsTheCoinsCounted) {
     EXPECT_EQ(t.lv.gs().money, 500 + 73 + 20);
     t.lv.h.press("buttonnext");
     EXPECT_EQ(t.lv.h.store().getInt("MONEY"), 500 + 73 + 20);
+}
+
+// The picture of the game as a window of w x h pixels shows it, read back.
+class Shot {
+public:
+    Shot(qvtest::Harness& h, int w, int hgt) : s_(SDL_CreateRGBSurfaceWithFormat(0, w, hgt, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s_);
+        h.runtime().renderer().draw(h.engine(), r, w, hgt);
+        SDL_RenderFlush(r);
+        h.runtime().renderer().releaseTextures(r);
+        SDL_DestroyRenderer(r);
+    }
+    ~Shot() { SDL_FreeSurface(s_); }
+    int sum(int x, int y) const {
+        const Uint32 p = static_cast<const Uint32*>(s_->pixels)[y * (s_->pitch / 4) + x];
+        return int((p >> 16) & 255) + int((p >> 8) & 255) + int(p & 255);
+    }
+    // Pixels in the rectangle brighter than 160 on every channel.
+    int brightIn(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Uint32 p = static_cast<const Uint32*>(s_->pixels)[y * (s_->pitch / 4) + x];
+                n += ((p >> 16) & 255) > 160 && ((p >> 8) & 255) > 160 && (p & 255) > 160;
+            }
+        return n;
+    }
+
+private:
+    SDL_Surface* s_;
+};
+
+// The card covers the game with the seconds left, which count down, and a close button at the top
+// right of the 9:16 area, whatever the window's shape; a press there ends the video early, a press
+// elsewhere on the card does nothing.
+TEST(RewardedVideo, TheCardCoversTheGameWithACountdownAndACloseButton) {
+    Video t(options("EN", {{"MONEY", 40}}));
+    t.load();
+    t.h.frames(1);
+    EXPECT_EQ(t.h.find("videocard"), nullptr) << "no card before a video shows";
+    t.watchButton();
+    ASSERT_TRUE(t.service().showing());
+    ASSERT_NE(t.h.find("videocard"), nullptr);
+    t.h.frames(1);
+    {
+        Shot p(t.h, 720, 1280);
+        EXPECT_LT(p.sum(20, 300), 60) << "a dark card over the home screen";
+        EXPECT_GT(p.brightIn(200, 500, 520, 780), 500) << "the countdown number";
+    }
+    EXPECT_EQ(text(t.h, "videonumber"), "3");
+    auto takes = [&](engine::Vec2 world) { return engine::Engine::pointerTarget(t.h.engine().hitTest(world)); };
+    engine::Object* close = t.h.find("videoclose");
+    EXPECT_EQ(takes({3.0f, 5.8f}), close);
+    EXPECT_NE(takes({0, 0}), close);
+    // The same place of the 9:16 area in a wide window.
+    using engine::Renderer;
+    EXPECT_EQ(takes(Renderer::screenToWorld(Renderer::worldToScreen({3.0f, 5.8f}, 1600, 1280), 1600, 1280)), close);
+
+    t.h.seconds(1.2);
+    EXPECT_EQ(text(t.h, "videonumber"), "2") << "the number counts down";
+    EXPECT_GT(t.h.find("videobarfill")->localScale().x, 0.35f) << "the bar fills";
+    t.h.down(0, 0);
+    t.h.up(0, 0);
+    EXPECT_TRUE(t.service().showing()) << "a press on the card elsewhere does nothing";
+    t.h.down(3.0f, 5.8f);
+    t.h.up(3.0f, 5.8f);
+    EXPECT_FALSE(t.service().showing()) << "the close button ends the video";
+    t.h.frames(2);
+    EXPECT_EQ(t.h.find("videocard"), nullptr);
+    EXPECT_EQ(t.h.store().getInt("MONEY"), 40) << "closed early, nothing is paid";
+    EXPECT_EQ(t.ads().rewardedAd, 2);
+}
+
+TEST(RewardedVideo, TheCardSpeaksTheFourLanguages) {
+    struct Case {
+        const char* lang;
+        const char* title;
+        const char* hint;
+    } cases[] = {
+        {"RU", "Видео", "Досмотрите до конца: +20 монет"},
+        {"DE", "Video", "Bis zum Ende ansehen: +20 Münzen"},
+        {"FR", "Vidéo", "Regardez jusqu'au bout : +20 pièces"},
+        {"EN", "Video", "Watch to the end: +20 coins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        Video t(options(c.lang));
+        t.load();
+        t.watchButton();
+        t.h.frames(1);
+        EXPECT_EQ(text(t.h, "videotitle"), c.title);
+        EXPECT_EQ(text(t.h, "videohint"), c.hint);
+    }
+}
+
+// While the card is up the game holds still, as a phone holds a game under an advert: its time
+// stands, the coins of a coin shower hang where they are, the music pauses; the back key and
+// presses on the game are dropped. When the card closes, all of it runs on from there.
+TEST(RewardedVideo, UnderTheCardTheGameHoldsStillWithItsMusicPausedAndRunsOnAfter) {
+    Video home(options("EN"));
+    home.load();
+    engine::Sound* music = home.h.find("fonmusichoume")->get<engine::Sound>();
+    ASSERT_TRUE(music->isPlaying());
+    home.watchButton();
+    home.h.frames(1);
+    EXPECT_FALSE(music->isPlaying()) << "the home music pauses under the card";
+    home.h.back();
+    home.runOut();
+    home.h.frames(1);
+    EXPECT_TRUE(music->isPlaying()) << "and plays on when the card goes";
+    home.h.frames(60);
+    EXPECT_LT(home.h.find("gameendimg")->position().x, -6) << "the back key under the card was not the game's";
+
+    LevelVideo t(500);
+    engine::Sound* levelMusic = t.lv.h.find("fongamemusic")->get<engine::Sound>();
+    panelstest::passByOnePress(t.lv);
+    ASSERT_TRUE(t.lv.until([&] { return t.lv.gs().money >= 505; }, 600)) << "no coins were counted";
+    const bool musicBefore = levelMusic->isPlaying();
+    t.watchButton();
+    t.lv.h.frames(1);
+    auto coins = [&] {
+        std::vector<engine::Vec3> at;
+        for (engine::Object* o : t.lv.h.engine().liveObjects())
+            if (o->activeInHierarchy() && o->get<game::MoneyScript>()) at.push_back(o->position());
+        return at;
+    };
+    const double time = t.lv.h.engine().time();
+    const int money = t.lv.gs().money;
+    const auto flying = coins();
+    ASSERT_FALSE(flying.empty());
+    t.lv.h.seconds(2);
+    EXPECT_EQ(t.lv.h.engine().time(), time);
+    EXPECT_EQ(t.lv.gs().money, money);
+    EXPECT_EQ(coins(), flying) << "the coins hang where they were";
+    EXPECT_FALSE(levelMusic->isPlaying());
+    t.runOut();
+    t.lv.h.frames(30);
+    EXPECT_GT(t.lv.h.engine().time(), time);
+    EXPECT_GT(t.lv.gs().money, money + 20) << "the reward, and the coins counting on";
+    EXPECT_NE(coins(), flying);
+    EXPECT_EQ(levelMusic->isPlaying(), musicBefore);
 }
 
 // The driver's video commands: make loads or shows fail, close the card early, watch it out.
