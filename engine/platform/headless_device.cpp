@@ -30,8 +30,8 @@ void HeadlessDevice::openUrl(const std::string& url) {
 
 void HeadlessDevice::quit() { ++quitRequests_; }
 
-void HeadlessDevice::shareText(const std::string& subject, const std::string& text, const ShareNotices&) {
-    shares_.push_back(ShareRequest{subject, text});
+void HeadlessDevice::shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) {
+    shares_.push_back(ShareRequest{subject, text, notices});
 }
 
 void HeadlessDevice::setClock(const LocalDateTime& t) {

@@ -11,6 +11,7 @@ namespace engine {
 struct ShareRequest {
     std::string subject;
     std::string text;
+    ShareNotices notices;  // what a platform that copies the text would say after
 };
 
 // The device with no screen: it records what the game asked for, and its clock is a

@@ -34,6 +34,10 @@ TEST_F(DesktopDeviceTest, ShareCopiesSubjectAndTextToTheClipboardAndLeavesANotic
     SDL_free(clip);
     EXPECT_EQ(device.noticeCount(), 1);
     EXPECT_FALSE(device.lastNotice().empty());
+    // The notice is the one the game gives, in its language.
+    device.share("s", "t", {"Скопировано в буфер обмена", "Не удалось"});
+    EXPECT_EQ(device.noticeCount(), 2);
+    EXPECT_EQ(device.lastNotice(), "Скопировано в буфер обмена");
 }
 
 TEST_F(DesktopDeviceTest, QuitOnlyRaisesAFlag) {

@@ -254,6 +254,30 @@ TEST(ExitPanel, BackDuringTheSlideInSendsItBackAndTheButtonsAct) {
     EXPECT_EQ(t.h.device().quitRequests(), 1);
 }
 
+// Where the platform copies the text to the clipboard (the desktop), its notice speaks the game's
+// language.
+TEST(Sharing, TheNoticeOfTheCopiedTextSpeaksTheLanguage) {
+    struct Case {
+        const char* lang;
+        const char* copied;
+        const char* failed;
+    } cases[] = {
+        {"RU", "Скопировано в буфер обмена", "Не удалось скопировать в буфер обмена"},
+        {"DE", "In die Zwischenablage kopiert", "Kopieren in die Zwischenablage fehlgeschlagen"},
+        {"FR", "Copié dans le presse-papiers", "Impossible de copier dans le presse-papiers"},
+        {"EN", "Copied to the clipboard", "Could not copy to the clipboard"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        Home t(options(c.lang));
+        t.load();
+        t.h.press("sharebtn");
+        ASSERT_EQ(t.h.device().shares().size(), 1u);
+        EXPECT_EQ(t.h.device().shares()[0].notices.copied, c.copied);
+        EXPECT_EQ(t.h.device().shares()[0].notices.failed, c.failed);
+    }
+}
+
 TEST(Sharing, TheTextAndSubjectFollowTheLanguageAndGoAtTheEndOfTheFrame) {
     struct Case {
         const char* lang;
