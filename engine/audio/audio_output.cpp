@@ -1,3 +1,4 @@
+// Sound out through SDL_mixer: the device opened (or the dummy driver), clips played on channels, paused, stopped.
 #include "engine/audio/audio_output.h"
 
 #include <algorithm>
@@ -6,63 +7,18 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "engine/platform/library_by_name.h"
+#include "engine/audio/mixer_library.h"
 
 namespace engine {
 
-namespace {
-
-// SDL_mixer, loaded when sound is first opened rather than with the program where it can be (its
-// eighteen libraries add some 5 ms to every start, before the first picture; a run without a sound
-// device never needs them). Elsewhere it is linked as usual.
 namespace mix {
-struct Library {
-    decltype(&Mix_OpenAudioDevice) OpenAudioDevice = nullptr;
-    decltype(&Mix_QuerySpec) QuerySpec = nullptr;
-    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
-    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
-    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
-    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
-    decltype(&Mix_Playing) Playing = nullptr;
-    decltype(&Mix_Volume) Volume = nullptr;
-    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
-    decltype(&Mix_Pause) Pause = nullptr;
-    decltype(&Mix_Resume) Resume = nullptr;
-};
-
-// The library, or nullptr when it cannot be loaded (SDL_GetError() says why).
-const Library* load() {
-    static const Library* loaded = []() -> const Library* {
-        static Library l;
-#if defined(QV_MIXER_LIBRARY)
-        LibraryByName so(QV_MIXER_LIBRARY);
-#define QV_MIX(name) so.get(l.name, "Mix_" #name)
-#else
-#define QV_MIX(name) l.name = &Mix_##name
-#endif
-        QV_MIX(OpenAudioDevice);
-        QV_MIX(QuerySpec);
-        QV_MIX(CloseAudio);
-        QV_MIX(AllocateChannels);
-        QV_MIX(HaltChannel);
-        QV_MIX(FreeChunk);
-        QV_MIX(Playing);
-        QV_MIX(Volume);
-        QV_MIX(PlayChannelTimed);
-        QV_MIX(Pause);
-        QV_MIX(Resume);
-#undef QV_MIX
-#if defined(QV_MIXER_LIBRARY)
-        if (!so.ok()) return nullptr;
-#endif
-        return &l;
-    }();
-    return loaded;
-}
-
+namespace {
 // Only once open() loaded it.
 const Library& lib() { return *load(); }
+}  // namespace
 }  // namespace mix
+
+namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kChunkSize = 1024;

@@ -15,12 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/cache_folder.h"
+#include "engine/platform/system.h"
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace engine {
 
@@ -130,10 +126,8 @@ struct MixerAudioSink::Work {
     }
 
     static void run(std::shared_ptr<Work> w) {
-#if defined(__linux__)
         // Behind the game's own threads: the clips are wanted soon, not before the next frame.
-        setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
-#endif
+        lowerThisThreadPriority();
         for (;;) {
             std::string name;
             const nlohmann::json* recipe = nullptr;

@@ -1,151 +1,59 @@
+// The window loop's waits between frames: the short sleep, and the rest that events and quit signals end.
 #include "engine/platform/rest_wait.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <thread>
 
-#if defined(__linux__) && !defined(__ANDROID__) && __has_include(<X11/Xlib.h>)
-#define QV_REST_X11 1
-#define SDL_VIDEO_DRIVER_X11 1
-#include <SDL_syswm.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
-#include <time.h>
-#include <signal.h>
-#include <unistd.h>
-#endif
+#include "engine/backend/sdl_events.h"
 
 namespace engine {
 
-#if QV_REST_X11
-namespace {
+double steadySeconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
-int wakePipe[2] = {-1, -1};
-struct sigaction before[2];  // SIGTERM, SIGINT as they were
-std::atomic<int> users{0};
-
-void onQuitSignal(int sig) {
-    const int saved = errno;
-    // SDL's handler first (it turns the signal into its quit event at the next pump).
-    const struct sigaction& old = before[sig == SIGTERM ? 0 : 1];
-    if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) old.sa_handler(sig);
-    if (wakePipe[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] ssize_t n = write(wakePipe[1], &byte, 1);
+void RestWait::sleepUntil(double until) {
+    // Where the system can, one sleep on the window system's connection (SDL's wait looks at the
+    // window system first and again after, some 60 µs a frame here, when the frame has just looked).
+    const Nap n = nap(until);
+    if (n == Nap::SleptOut) return;
+    if (n == Nap::Woken) {
+        SDL_PumpEvents();
+        if (sdlQuitQueued()) return;
+        const double t = steadySeconds();
+        if (t < until) std::this_thread::sleep_for(std::chrono::duration<double>(until - t));
+        return;
     }
-    errno = saved;
-}
-
-// Chains onQuitSignal before SDL's handler of each quit signal, if SDL has one there.
-bool hookQuitSignals() {
-    if (users++ > 0) return wakePipe[0] >= 0;
-    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        wakePipe[0] = wakePipe[1] = -1;
-        return false;
-    }
-    const int signals[2] = {SIGTERM, SIGINT};
-    for (int i = 0; i < 2; ++i) {
-        struct sigaction now {};
-        sigaction(signals[i], nullptr, &before[i]);
-        if ((before[i].sa_flags & SA_SIGINFO) || before[i].sa_handler == SIG_DFL || before[i].sa_handler == SIG_IGN)
-            continue;  // not SDL's plain handler: left as it is
-        now.sa_handler = onQuitSignal;
-        sigemptyset(&now.sa_mask);
-        now.sa_flags = 0;
-        sigaction(signals[i], &now, nullptr);
-    }
-    return true;
-}
-
-void unhookQuitSignals() {
-    if (--users > 0) return;
-    const int signals[2] = {SIGTERM, SIGINT};
-    for (int i = 0; i < 2; ++i) {
-        struct sigaction now {};
-        sigaction(signals[i], nullptr, &now);
-        if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == onQuitSignal) sigaction(signals[i], &before[i], nullptr);
-    }
-    const int r = wakePipe[0], w = wakePipe[1];
-    wakePipe[0] = wakePipe[1] = -1;
-    if (r >= 0) close(r);
-    if (w >= 0) close(w);
-}
-
-}  // namespace
-#endif
-
-RestWait::RestWait(SDL_Window* window, int frameMs) : frameMs_(std::max(1, frameMs)) {
-#if QV_REST_X11
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display &&
-        hookQuitSignals())
-    {
-        xfd_ = ConnectionNumber(info.info.x11.display);
-        display_ = info.info.x11.display;
-    }
-#else
-    (void)window;
-#endif
-}
-
-RestWait::~RestWait() {
-#if QV_REST_X11
-    if (xfd_ >= 0) unhookQuitSignals();
-#endif
-}
-
-bool RestWait::wait(Uint64 until) {
-    const double perMs = double(SDL_GetPerformanceFrequency()) / 1000.0;
+    bool waitForEvents = true;
     for (;;) {
-        const Uint64 t = SDL_GetPerformanceCounter();
-        if (t >= until) break;
-        int ms = int(double(until - t) / perMs);
+        const double left = until - steadySeconds();
+        if (left < 0.0002) break;
+        if (waitForEvents && left > 0.0015) {
+            if (SDL_WaitEventTimeout(nullptr, int(left * 1000.0 - 0.5)) == 1) {
+                if (sdlQuitQueued()) break;
+                waitForEvents = false;
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(left));
+        }
+    }
+}
+
+bool RestWait::wait(double until) {
+    for (;;) {
+        const int ms = int((until - steadySeconds()) * 1000.0);
         if (ms <= 0) break;
-#if QV_REST_X11
-        if (xfd_ >= 0) {
-            // Everything the X connection holds is read into SDL's queue first: a poll only sees
-            // what is still to come.
+        if (waitFd_ >= 0) {
+            // Everything the connection holds is read into SDL's queue first: a nap only sees what
+            // is still to come.
             SDL_PumpEvents();
-            SDL_Event e;
-            if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+            if (sdlEventQueued()) return true;
             if (nap(until) == Nap::SleptOut) break;
             continue;  // something came: read it in and look
         }
-#endif
         // Elsewhere in steps of a frame at most: a quit signal is seen within one.
         if (SDL_WaitEventTimeout(nullptr, std::min(ms, frameMs_)) == 1) return true;
     }
-    SDL_Event e;
-    return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
-}
-
-RestWait::Nap RestWait::nap(Uint64 until) {
-#if QV_REST_X11
-    if (xfd_ < 0) return Nap::Unsupported;
-    const double perNs = double(SDL_GetPerformanceFrequency()) / 1e9;
-    for (;;) {
-        if (QLength(static_cast<Display*>(display_)) > 0) return Nap::Woken;  // read already
-        const Uint64 t = SDL_GetPerformanceCounter();
-        if (t >= until) return Nap::SleptOut;
-        const long long ns = (long long)(double(until - t) / perNs);
-        const timespec left{time_t(ns / 1000000000), long(ns % 1000000000)};
-        pollfd fds[2] = {{xfd_, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-        const int n = ppoll(fds, 2, &left, nullptr);
-        if (n > 0) {
-            if (fds[1].revents & POLLIN) {
-                char drain[16];
-                while (read(wakePipe[0], drain, sizeof drain) > 0) {
-                }
-            }
-            return Nap::Woken;
-        }
-        if (n < 0 && errno != EINTR) return Nap::SleptOut;
-    }
-#else
-    (void)until;
-    return Nap::Unsupported;
-#endif
+    return sdlEventQueued();
 }
 
 }  // namespace engine

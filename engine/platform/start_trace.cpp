@@ -1,3 +1,4 @@
+// The trace of the way to the first picture: marks with the milliseconds since exec.
 #include "engine/platform/start_trace.h"
 
 #include <chrono>
@@ -5,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/platform/window_loop.h"
+#include "engine/platform/system.h"
 
 namespace engine {
 

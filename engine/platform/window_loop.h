@@ -1,10 +1,12 @@
 #pragma once
-// The desktop (and SDL port) main loop: one window, input to the engine, a frame of logic every
-// display refresh, and a draw + present only when the picture changed.
+// The desktop (and SDL port) main loop: one window, SDL's events to the engine
+// (engine/backend/sdl_events.h), a frame of logic at the pacer's beat (frame_pacer.h), and a draw
+// and present only when the picture changed (engine/backend/presenter.h).
 #include <functional>
-#include <SDL.h>
-
 #include <string>
+
+#include "engine/backend/presenter.h"
+#include "engine/platform/system.h"
 
 namespace engine {
 
@@ -12,15 +14,6 @@ class Engine;
 class Renderer;
 class Store;
 class Device;
-
-// How the window is drawn. Auto: the GPU's OpenGL when the machine has a GPU, else SDL's software
-// renderer (a software OpenGL rasteriser costs far more to start and to keep than drawing the
-// game ourselves).
-enum class RendererChoice { Auto, Gl, Software };
-
-// "auto", "gl", "software"; false for anything else.
-bool parseRendererChoice(const std::string& text, RendererChoice* out);
-const char* rendererChoiceName(RendererChoice c);
 
 // What the loop did, for tests and the log.
 struct WindowStats {
@@ -46,10 +39,9 @@ struct WindowOptions {
     std::string sizeFile;          // where the window's size is kept between runs ("" = nowhere)
     std::string pictureCache;      // where rasterised pictures are kept between runs ("" = nowhere)
     WindowStats* stats = nullptr;  // filled in when given
-    // Resting: once the picture has stayed as it is, with no input, for restAfterSeconds, a sleep
-    // may cover several frames: up to a quarter of the still time so far and at most restFrames
-    // (doubling from wake to wake); the frames that fell due are then run back to back. Input ends
-    // a sleep at once. 1: a wake every frame.
+    // Resting (see frame_pacer.h): once the picture has stayed as it is, with no input, for
+    // restAfterSeconds, a sleep may cover several frames, at most restFrames; the frames that fell
+    // due are then run back to back. Input ends a sleep at once. 1: a wake every frame.
     int restFrames = 60;
     double restAfterSeconds = 1.0;
 };
@@ -60,30 +52,7 @@ struct WindowOptions {
 // opened.
 int runWindow(Engine& engine, Renderer& renderer, Store& store, Device& device, const WindowOptions& opt);
 
-// A window with a renderer, made for a choice: GL is tried only when chosen (or, for Auto, when
-// the machine has a GPU), and whenever GL cannot be made the window is drawn in software. The
-// window is created with SDL_WINDOW_OPENGL only when GL is used (else SDL would map a throwaway
-// window first) and stays hidden until shown.
-struct WindowRenderer {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    bool software = false;  // renderer draws into SDL_GetWindowSurface(window)
-    std::string name;       // the renderer's name
-    std::string fallback;   // why GL was not used when it was asked for ("" when it was or was not asked)
-    std::string error;      // why nothing could be made (window and renderer null)
-};
-WindowRenderer openWindowRenderer(RendererChoice choice, const std::string& title, int w, int h);
-// The software renderer of w drawn to the window's current surface (again after a resize).
-SDL_Renderer* makeSurfaceRenderer(SDL_Window* w);
-void closeWindowRenderer(WindowRenderer& wr);
-// Whether Auto picks GL on this machine: a GPU is there to draw (Linux: a DRM render node, and
-// no LIBGL_ALWAYS_SOFTWARE).
-bool machineHasGpu();
-
 // The window size for a screen: 9:16 at about 80 % of its height, within its width.
 void fitWindowToScreen(int screenW, int screenH, int* w, int* h);
-
-// Milliseconds since this process started.
-double processUptimeMs();
 
 }  // namespace engine

@@ -1,9 +1,10 @@
+// Texts made into pictures with SDL_ttf and the DejaVu faces: measures, wrapping, outlines, the open faces kept.
 #include "engine/render/font_library.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include "engine/platform/library_by_name.h"
+#include "engine/render/ttf_library.h"
 
 #include <algorithm>
 #include <fstream>
@@ -34,59 +35,14 @@ std::string readFace(const std::string& dir, const char* file) {
     return bytes;
 }
 
-// SDL_ttf, loaded by name on Linux desktops when the first font library is made (in a window run
-// that is on the main thread while the display's connection opens, off the way to the first
-// picture; linked, its libraries cost every start some milliseconds at exec). Elsewhere linked.
+}  // namespace
+
 namespace ttf {
-struct Library {
-    decltype(&TTF_WasInit) WasInit = nullptr;
-    decltype(&TTF_Init) Init = nullptr;
-    decltype(&TTF_Quit) Quit = nullptr;
-    decltype(&TTF_OpenFontRW) OpenFontRW = nullptr;
-    decltype(&TTF_CloseFont) CloseFont = nullptr;
-    decltype(&TTF_SetFontOutline) SetFontOutline = nullptr;
-    decltype(&TTF_SetFontHinting) SetFontHinting = nullptr;
-    decltype(&TTF_SetFontWrappedAlign) SetFontWrappedAlign = nullptr;
-    decltype(&TTF_SizeUTF8) SizeUTF8 = nullptr;
-    decltype(&TTF_FontLineSkip) FontLineSkip = nullptr;
-    decltype(&TTF_RenderUTF8_Blended_Wrapped) RenderUTF8_Blended_Wrapped = nullptr;
-};
-
-// The library, or nullptr when it cannot be loaded (SDL_GetError() says why).
-const Library* load() {
-    static const Library* loaded = []() -> const Library* {
-        static Library l;
-#if defined(QV_TTF_LIBRARY)
-        LibraryByName so(QV_TTF_LIBRARY);
-#define QV_TTF(name) so.get(l.name, "TTF_" #name)
-#else
-#define QV_TTF(name) l.name = &TTF_##name
-#endif
-        QV_TTF(WasInit);
-        QV_TTF(Init);
-        QV_TTF(Quit);
-        QV_TTF(OpenFontRW);
-        QV_TTF(CloseFont);
-        QV_TTF(SetFontOutline);
-        QV_TTF(SetFontHinting);
-        QV_TTF(SetFontWrappedAlign);
-        QV_TTF(SizeUTF8);
-        QV_TTF(FontLineSkip);
-        QV_TTF(RenderUTF8_Blended_Wrapped);
-#undef QV_TTF
-#if defined(QV_TTF_LIBRARY)
-        if (!so.ok()) return nullptr;
-#endif
-        return &l;
-    }();
-    return loaded;
-}
-
+namespace {
 // Only once a font library was made with it.
 const Library& lib() { return *load(); }
-}  // namespace ttf
-
 }  // namespace
+}  // namespace ttf
 
 FontLibrary::FontLibrary(std::string fontDir) {
     if (!ttf::load()) {

@@ -1,32 +1,10 @@
+// SDL_image's version as one number (the table is filled by engine/platform/<system>/sdl_libraries.cpp).
 #include "engine/render/image_library.h"
 
 #include <SDL.h>
 
-#include "engine/platform/library_by_name.h"
 
 namespace engine::img {
-
-const Library* load() {
-    static const Library* loaded = []() -> const Library* {
-        static Library l;
-#if defined(QV_IMAGE_LIBRARY)
-        LibraryByName so(QV_IMAGE_LIBRARY);
-        so.get(l.LinkedVersion, "IMG_Linked_Version");
-        so.get(l.LoadSizedSVG_RW, "IMG_LoadSizedSVG_RW");
-        so.get(l.SavePNG, "IMG_SavePNG");
-        if (!so.ok()) {
-            SDL_Log("pictures: SDL_image cannot be loaded (%s); only kept pictures can be shown", SDL_GetError());
-            return nullptr;
-        }
-#else
-        l.LinkedVersion = &IMG_Linked_Version;
-        l.LoadSizedSVG_RW = &IMG_LoadSizedSVG_RW;
-        l.SavePNG = &IMG_SavePNG;
-#endif
-        return &l;
-    }();
-    return loaded;
-}
 
 int version() {
     const Library* l = load();

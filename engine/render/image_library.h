@@ -3,7 +3,7 @@
 // write a screenshot and to read its own version: on Linux desktops it is loaded by name at the
 // first of those (its image-format libraries would otherwise cost every start some milliseconds
 // before the first picture; a run whose pictures are all kept never maps them). Elsewhere it is
-// linked as usual.
+// linked as usual. engine/platform/<system>/sdl_libraries.cpp fills the table.
 #include <SDL_image.h>
 
 namespace engine::img {

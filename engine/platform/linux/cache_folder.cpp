@@ -1,3 +1,4 @@
+// The user's cache folder on the Linux desktop: $XDG_CACHE_HOME/quellivox, else ~/.cache/quellivox.
 #include "engine/platform/cache_folder.h"
 
 #include <cstdlib>
@@ -6,12 +7,10 @@
 namespace engine {
 
 std::string userCacheFolder(const std::string& part) {
-#if defined(__linux__) && !defined(__ANDROID__)
     namespace fs = std::filesystem;
     if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') return (fs::path(x) / "quellivox" / part).string();
     if (const char* home = std::getenv("HOME"); home && *home == '/')
         return (fs::path(home) / ".cache" / "quellivox" / part).string();
-#endif
     return "";
 }
 

@@ -1,4 +1,4 @@
-// SDL's blocks of 2 MiB and more mapped on huge-page boundaries, and the record of which blocks are ours.
+// SDL's blocks of 2 MiB and more mapped on huge-page boundaries (Linux), and the record of which blocks are ours.
 #include "engine/platform/large_blocks.h"
 
 #include <SDL.h>
@@ -11,14 +11,10 @@
 #include <mutex>
 #include <unordered_map>
 
-#if defined(__linux__) && !defined(__ANDROID__)
 #include <sys/mman.h>
-#define QV_LARGE_BLOCKS 1
-#endif
 
 namespace engine {
 
-#if QV_LARGE_BLOCKS
 namespace {
 
 constexpr std::size_t kHuge = std::size_t(2) << 20;  // the kernel's huge page
@@ -120,16 +116,11 @@ void* largeRealloc(void* p, std::size_t size) {
 }
 
 }  // namespace
-#endif
 
 bool useLargeBlocksForSdl() {
-#if QV_LARGE_BLOCKS
     static std::atomic<bool> installed{false};
     if (installed.exchange(true)) return true;
     return SDL_SetMemoryFunctions(largeMalloc, largeCalloc, largeRealloc, largeFree) == 0;
-#else
-    return false;
-#endif
 }
 
 }  // namespace engine
