@@ -1,3 +1,4 @@
+// Behaviour classes by name: the table the scene files' component types are looked up in.
 #include "engine/core/behaviour_registry.h"
 
 namespace engine {

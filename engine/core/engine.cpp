@@ -1,4 +1,8 @@
 // The engine's objects (made, copied, woken, kept, found, removed), scene loads, events and the log.
+//
+// Sections: the engine and its services · objects made and copied · bookkeeping · removal and
+// objects kept across loads · the game held still · scenes · finding objects · scene loads · events
+// and the log.
 #include "engine/core/engine.h"
 
 #include <algorithm>
@@ -36,6 +40,8 @@ private:
 };
 }  // namespace
 
+// ---- the engine and its services ----
+
 Engine::Engine() {
     previous_ = g_current;
     g_current = this;
@@ -65,6 +71,8 @@ Device& Engine::device() const {
 }
 
 void EngineRoom::setPhysics(std::unique_ptr<PhysicsSystem> p) { physics_ = std::move(p); }
+
+// ---- objects made and copied ----
 
 Object* EngineRoom::newObject(const std::string& name, Object* parent, bool isTemplate) {
     auto obj = std::make_unique<Object>(&self(), nextId_++, name);
@@ -162,6 +170,8 @@ void EngineRoom::endBuild() {
         if (o->alive() && (!o->parent_ || std::find(built.begin(), built.end(), o->parent_) == built.end())) awakeTree(o);
 }
 
+// ---- bookkeeping ----
+
 void EngineRoom::onComponentAdded(Object& obj, Component& c) {
     structureChanged();
     markChanged();
@@ -209,6 +219,8 @@ void EngineRoom::onDeactivated(Object& obj) {
         for (Object* k : o->children_) stack.push_back(k);
     }
 }
+
+// ---- removal and objects kept across loads ----
 
 void Engine::destroy(Object* obj, float delaySeconds) {
     if (!obj || !obj->alive() || obj->template_) return;
@@ -260,6 +272,8 @@ void markKept(Object* o, std::vector<Object*>& out) {
 }
 }  // namespace
 
+// ---- the game held still ----
+
 void Engine::holdStillExcept(Object* except) {
     if (!except || !except->alive()) return;
     if (!holdExcept_) holdSounds(true);
@@ -288,6 +302,8 @@ void EngineRoom::holdSounds(bool hold) {
                 }
         }
 }
+
+// ---- scenes ----
 
 void EngineRoom::unloadScene() {
     self().releaseHold();
@@ -323,6 +339,8 @@ void EngineRoom::unloadScene() {
     structureChanged();
     markChanged();
 }
+
+// ---- finding objects ----
 
 void EngineRoom::collect(Object* o, std::vector<Object*>& out) const {
     out.push_back(o);
@@ -394,6 +412,8 @@ const std::vector<Behaviour*>& EngineRoom::orderedBehaviours() {
     return ordered_;
 }
 
+// ---- scene loads ----
+
 void Engine::requestScene(const std::string& name) {
     if (sceneCheck_ && !sceneCheck_(name)) {
         log("scene \"" + name + "\" does not exist: the load is refused and scene \"" + sceneName_ + "\" stays");
@@ -421,6 +441,8 @@ void EngineRoom::loadSceneNow(const std::string& name) {
     recordEvent("scene", name);
     endBuild();
 }
+
+// ---- events and the log ----
 
 void EngineRoom::recordEvent(const std::string& kind, const std::string& detail) {
     events_.push_back({frameCount_, kind, detail});

@@ -1,3 +1,4 @@
+// Objects: names, the active flag, parents and ordered children, transforms through the parents, components.
 #include "engine/core/object.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The run's one seedable generator: integer ranges half-open, real ranges closed.
 #include "engine/core/random.h"
 
 namespace engine {

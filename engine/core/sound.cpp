@@ -1,3 +1,4 @@
+// Sound sources: played, paused, stopped and held by engine time and the clip's length, the voice in the audio sink.
 #include "engine/core/sound.h"
 
 #include <algorithm>

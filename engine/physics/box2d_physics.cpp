@@ -1,3 +1,7 @@
+// The physics system over Box2D: bodies and shapes for the objects, their sync both ways, the fixed step, the trigger pass.
+//
+// Sections: what changed since the last step · the step · objects into bodies (sync, fixtures,
+// mass) · bodies back into objects · bodies forgotten.
 #include "engine/physics/box2d_physics.h"
 
 #include <algorithm>
@@ -50,6 +54,8 @@ Box2DPhysics::Box2DPhysics(Engine& engine) : engine_(engine), world_(std::make_u
 
 Box2DPhysics::~Box2DPhysics() = default;
 
+// ---- what changed since the last step ----
+
 Box2DPhysics::Record::BodySeen Box2DPhysics::bodySeen(const Body& b) {
     return {b.type,         b.fixedRotation,  b.enabled,        b.velocityDirty, b.gravityScale, b.mass,
             b.linearDamping, b.angularDamping, b.friction, b.restitution, b.velocity, b.pendingForce};
@@ -90,6 +96,8 @@ void Box2DPhysics::remember(const std::vector<Object*>& objects) {
         for (std::size_t k = 0; k < r->areas.size(); ++k) r->areasSeen[k] = areaSeen(*r->areas[k], r->circles[k]);
     }
 }
+
+// ---- the step ----
 
 void Box2DPhysics::step(float dt) {
     const std::vector<Object*>& objects = engine_.physicsObjects();
@@ -150,6 +158,8 @@ bool Box2DPhysics::anyBodyAwake() const {
         if (b->IsAwake() && b->GetType() != b2_staticBody) return true;
     return false;
 }
+
+// ---- objects into bodies: sync, fixtures, mass ----
 
 void Box2DPhysics::scan(Object& obj, Record& r) {
     r.scanned = true;
@@ -354,6 +364,8 @@ void Box2DPhysics::applyMass(Record& r) {
     r.native->SetMassData(&data);
 }
 
+// ---- bodies back into objects ----
+
 void Box2DPhysics::writeBack(Object& obj, Record& r) {
     b2Body* nb = r.native;
     const b2Vec2 v = nb->GetLinearVelocity();
@@ -390,6 +402,8 @@ void Box2DPhysics::wakeAround(b2Body* nb) {
         }
     }
 }
+
+// ---- bodies forgotten ----
 
 void Box2DPhysics::destroyBody(Record& r) {
     if (r.native) {

@@ -1,3 +1,4 @@
+// The engine's own overlap pass for trigger areas, whatever bodies the objects carry.
 #include "engine/physics/contact_pass.h"
 
 #include <algorithm>

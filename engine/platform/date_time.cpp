@@ -1,3 +1,4 @@
+// Local date-times: the calendar arithmetic, the one text form and its parser, the machine's local time.
 #include <algorithm>
 #include <cstdio>
 #include <ctime>

@@ -1,3 +1,4 @@
+// What every device shares: openable web addresses, pages by name, ad listeners, notices, the language override.
 #include "engine/platform/device.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The engine's audio sink over SDL_mixer: the recipes' clips made (or read back) on a thread, voices played.
 #include "engine/platform/mixer_audio_sink.h"
 
 #include <condition_variable>

@@ -1,3 +1,4 @@
+// Our stand-in for a rewarded-video service: videos created, loaded and shown, events from a thread of its own.
 #include "engine/platform/rewarded_video.h"
 
 #include <algorithm>

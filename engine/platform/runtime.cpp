@@ -1,3 +1,4 @@
+// The running game: the engine wired to its store, device, physics, audio, renderer and scene files.
 #include "engine/platform/runtime.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// The player-state store: typed keys in one JSON file, read safely, saved atomically.
 #include "engine/platform/store.h"
 
 #include <cerrno>

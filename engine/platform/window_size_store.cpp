@@ -1,3 +1,4 @@
+// The window's size as the player left it, in window.json beside the save.
 #include "engine/platform/window_size_store.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// How a picture's pixels look (opaque, one colour, an opaque core), for drawing it the quickest way.
 #include "engine/render/opaque_core.h"
 
 #include <SDL.h>

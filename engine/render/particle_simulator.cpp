@@ -1,3 +1,4 @@
+// The sprites of a particle burst: thrown out when first shown, then falling until their lifetime ends.
 #include "engine/render/particle_simulator.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Rasterised pictures kept between runs in the user's cache folder, found by a hash of their SVG and size.
 #include "engine/render/picture_cache.h"
 
 #include <SDL.h>

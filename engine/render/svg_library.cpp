@@ -1,3 +1,4 @@
+// The game's SVG pictures: read once from assets/images, rasterised at any pixel size.
 #include "engine/render/svg_library.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// Textures made for one SDL renderer, by key, with least-recently-used eviction.
 #include "engine/render/texture_cache.h"
 
 #include <SDL.h>
