@@ -20,6 +20,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -413,8 +414,39 @@ class Tab:
                 f.write(data)
         return data
 
+    def screenshot_clip(self, x, y, width, height):
+        """A part of the page (CSS pixels), at the device's pixel ratio, as PNG bytes."""
+        clip = {"x": x, "y": y, "width": width, "height": height, "scale": 1}
+        return base64.b64decode(self.send("Page.captureScreenshot", {"format": "png", "clip": clip}, timeout=60)["data"])
+
     def element_box(self, selector):
         """(left, top, width, height) of the first element matching selector, in CSS pixels."""
         box = self.evaluate(f"(() => {{ const r = document.querySelector({json.dumps(selector)}).getBoundingClientRect();"
                             " return [r.left, r.top, r.width, r.height]; })()")
         return tuple(box)
+
+
+class StaticServer:
+    """tools/web/serve.py on a free port of 127.0.0.1 for one folder, as a context manager."""
+
+    def __init__(self, folder):
+        serve = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web", "serve.py")
+        self.process = subprocess.Popen([sys.executable, serve, folder, "--port", "0", "--quiet"],
+                                        stdout=subprocess.PIPE, text=True)
+        line = self.process.stdout.readline()
+        if " at " not in line:
+            self.process.wait()
+            raise BrowserError(f"the static server did not start for {folder}")
+        self.url = line.split(" at ", 1)[1].strip()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+        self.process.stdout.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
