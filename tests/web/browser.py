@@ -172,10 +172,13 @@ class Browser:
 
     # --- tabs ---
 
-    def open(self, url, wait_load=True):
-        """A new tab at the phone's viewport, navigated to url."""
+    def open(self, url, wait_load=True, debug=False):
+        """A new tab at the phone's viewport, navigated to url (debug: with the debugger on from
+        the start, for Tab.where())."""
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
         tab = Tab(self, target)
+        if debug:
+            tab.send("Debugger.enable")
         if url:
             tab.goto(url, wait_load=wait_load)
         return tab
@@ -284,6 +287,16 @@ class Tab:
             "width": width, "height": height, "deviceScaleFactor": scale or self.browser.scale, "mobile": self.browser.touch,
             "screenOrientation": {"type": "portraitPrimary" if height >= width else "landscapePrimary",
                                   "angle": 0 if height >= width else 90}})
+
+    def where(self, frames=20):
+        """Where the page's script is now (a page that answers nothing is usually stuck in a loop):
+        the function names of its stack, innermost first. Needs open(..., debug=True)."""
+        start = self.browser.event_count()
+        self.send("Debugger.pause")
+        _, paused = self.browser.wait_event(lambda s, m, p: s == self.session and m == "Debugger.paused",
+                                            "the page to pause", start=start)
+        self.send("Debugger.resume")
+        return [f["functionName"] for f in paused["callFrames"][:frames] if f["functionName"]]
 
     # --- the console ---
 
