@@ -46,6 +46,16 @@ def colour_at(tab, x, y):
     return pixel(read_png(tab.screenshot_clip(x, y, 1, 1)), 1, 1)
 
 
+def eventually(read, good, seconds=5):
+    """read() until good(value) or the time is up; the last value."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = read()
+        if good(value) or time.monotonic() > deadline:
+            return value
+        time.sleep(0.05)
+
+
 def close_to(a, b, tolerance=6):
     return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
@@ -100,9 +110,9 @@ class ProbeSite:
                 check(abs(fx - (x - left) / width) < 0.003 and abs(fy - (y - top) / height) < 0.003,
                       f"tap at {x},{y} arrived at {fx},{fy}")
                 tab.wait_console(r"probe: finger up", start=mark)
-                time.sleep(0.2)
                 # Away from the icon and the text the page shows the colour the tap asked for.
-                check(close_to(colour_at(tab, 20, 120), colour), f"after a tap at {x},{y} the page shows {colour_at(tab, 20, 120)}")
+                shown = eventually(lambda: colour_at(tab, 20, 120), lambda c: close_to(c, colour))
+                check(close_to(shown, colour), f"after a tap at {x},{y} the page shows {shown}, not {colour}")
             mark = tab.mark()
             tab.touch("start", [(100, 300, 1)])
             tab.touch("start", [(100, 300, 1), (300, 600, 2)])
