@@ -111,38 +111,65 @@ exchange_layer = obj("obmenlayer", scale=0.01, children=[
 ])
 
 # ---------------------------------------------------------------- about
-# The about picture and the how-to-play lines scroll inside a masked viewport.
-HOW = [("howgoal", "tiles/kind1"), ("howgroups", "tiles/kind2"), ("howcolumns", "tiles/kind3"),
-       ("howrocketrow", "boosters/rocket_right"), ("howrocketcolumn", "boosters/rocket_up"),
-       ("howsix", "boosters/sixgems"), ("howchoice", "boosters/gemchoice"), ("howhammer", "boosters/hammer"),
-       ("howcoins", "ui/coin_icon")]
+# The about picture, the lines under it and the how-to-play scroll inside a masked viewport. Each
+# how-to-play entry is as tall as its longest language needs (lines of 24-unit text, 440 wide).
+HOW = [("howgoal", "tiles/kind1", 3), ("howgroups", "tiles/kind2", 5), ("howcolumns", "tiles/kind3", 3),
+       ("howwalls", "fx/wall", 7), ("howrocketrow", "boosters/rocket_right", 5),
+       ("howrocketcolumn", "boosters/rocket_up", 2), ("howsix", "boosters/sixgems", 3),
+       ("howchoice", "boosters/gemchoice", 5), ("howhammer", "boosters/hammer", 4), ("howcoins", "ui/coin_icon", 5),
+       ("howpause", "ui/icon_pause", 6), ("howback", "ui/icon_home", 3)]
+LINE_H = 29
 VIEW_W, VIEW_H = 580, 948
-HOW_TOP = -640
-HOW_PITCH = 150
-CONTENT_H = -HOW_TOP + len(HOW) * HOW_PITCH + 10
+PICTURE_H = 300
+# The lines under the picture: name, font size, the height each takes.
+ABOUT_LINES = [("abouttagline", 34, 48), ("aboutcount", 30, 44), ("aboutmadeby", 26, 40), ("aboutversion", 22, 36)]
+HOW_TOP = -(10 + PICTURE_H + 16 + sum(h for _, _, h in ABOUT_LINES) + 84)
 
 
-def how_entry(i, name, icon):
-    y = HOW_TOP - 70 - i * HOW_PITCH
-    w, h = (76, 39) if icon == "boosters/rocket_right" else (39, 76) if icon == "boosters/rocket_up" else (76, 76)
-    return obj(name + "row", (0, y, 0), children=[
-        obj(name + "icon", (-232, 0, 0), [image("boosters/icon_bg", 96, 96, ray=False)], [
-            obj(name + "pic", (0, 0, 0), [image(icon, w, h, ray=False)]),
-        ]),
-        obj(name, (50, 0, 0), [label("", 24, 440, 140, color=CREAM_TEXT, bold=False, align="left")]),
-    ])
+def entry_height(lines):
+    return max(110, lines * LINE_H + 36)
 
 
+CONTENT_H = -HOW_TOP + 70 + sum(entry_height(n) for _, _, n in HOW) + 10
+
+
+def how_entries():
+    out = []
+    top = HOW_TOP - 70
+    for name, icon, lines in HOW:
+        h = entry_height(lines)
+        w, ih = (76, 39) if icon == "boosters/rocket_right" else (39, 76) if icon == "boosters/rocket_up" else (76, 76)
+        out.append(obj(name + "row", (0, top - h / 2, 0), children=[
+            obj(name + "icon", (-232, 0, 0), [image("boosters/icon_bg", 96, 96, ray=False)], [
+                obj(name + "pic", (0, 0, 0), [image(icon, w, ih, ray=False)]),
+            ]),
+            obj(name, (50, 0, 0), [label("", 24, 440, h - 8, color=CREAM_TEXT, bold=False, align="left")]),
+        ]))
+        top -= h
+    return out
+
+
+def about_lines():
+    out = []
+    top = -(10 + PICTURE_H + 16)
+    for name, size, h in ABOUT_LINES:
+        out.append(obj(name, (0, top - h / 2, 0), [label("", size, 540, h, color=CREAM_TEXT, fit=True)]))
+        top -= h
+    return out
+
+
+# The picture is the same in every language (its lines are the labels under it).
 content = obj("aboutcontent", comps=[image("", VIEW_W, CONTENT_H, ray=False, pivot=[0.5, 1])], children=[
-    obj("aboutpicture", (0, -290, 0), [image("about/about_en", 560, 560, ray=False)]),
+    obj("aboutpicture", (0, -10 - PICTURE_H / 2, 0), [image("about/about", 560, PICTURE_H, ray=False)]),
+] + about_lines() + [
     obj("howtitle", (0, HOW_TOP + 24, 0), [label("", 40, 540, 64, color=CREAM_TEXT, fit=True)]),
-] + [how_entry(i, n, ic) for i, (n, ic) in enumerate(HOW)])
+] + how_entries())
 
 about_layer = obj("aboutlayer", scale=0.01, children=[
     dim("black4"),
     obj("aboutimg", (0, -20, 0), scale=[0, 0, 1], comps=[
         image("panels/about", 640, 1120),
-        behaviour("AboutScript", clicksound="clicksound", aboutru="about/about_ru", abouten="about/about_en",
+        behaviour("AboutScript", clicksound="clicksound", aboutru="about/about", abouten="about/about",
                   picture="aboutpicture"),
     ], children=[
         title("abouttitle", 502, size=50),

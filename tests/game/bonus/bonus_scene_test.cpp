@@ -79,8 +79,8 @@ TEST(BonusScene, TheTextsFollowTheLanguage) {
         const char* hint;
     } cases[] = {
         {"RU", "Ежедневный бонус", "ВЫХОД", "Заходите каждый день, чтобы получать бонусы."},
-        {"DE", "Täglicher Bonus", "AUSGABE", "Komm jeden Tag zurück, um Boni zu bekommen."},
-        {"FR", "Bonus quotidien", "PRODUCTION", "Revenez tous les jours pour obtenir des bonus."},
+        {"DE", "Täglicher Bonus", "BEENDEN", "Komm jeden Tag zurück, um Boni zu bekommen."},
+        {"FR", "Bonus quotidien", "QUITTER", "Revenez tous les jours pour obtenir des bonus."},
         {"EN", "Daily bonus", "EXIT", "Come back every day to get bonuses."},
         {"ru", "Daily bonus", "EXIT", "Come back every day to get bonuses."},
     };
