@@ -60,7 +60,8 @@ settings_layer = obj("settinglayer", scale=0.01, children=[
         behaviour("SettingScript", clicksound="clicksound"),
     ], children=[
         obj("settingtext", (0, 256, 0), [label("SETTINGS", 36, 330, 70, outline=True, fit=True)]),
-        round_button("settingclose", (236, 262, 0), "ui/icon_close", SETTINGS + ".House", size=76, icon_size=44),
+        # On the panel's corner, clear of the title's gears (as in the level scene).
+        round_button("settingclose", (262, 296, 0), "ui/icon_close", SETTINGS + ".House", size=80, icon_size=46),
         obj("musicbtn", (-110, 60, 0), [image("ui/round_button", 150, 150), button(SETTINGS + ".Music")], [
             obj("musicon", (0, 3, 0), [image("ui/icon_music_on", 90, 90, ray=False)]),
             obj("musicoff", (0, 3, 0), [image("ui/icon_music_off", 90, 90, ray=False)]),
@@ -69,8 +70,9 @@ settings_layer = obj("settinglayer", scale=0.01, children=[
             obj("soundon", (0, 3, 0), [image("ui/icon_sound_on", 90, 90, ray=False)]),
             obj("soundoff", (0, 3, 0), [image("ui/icon_sound_off", 90, 90, ray=False)]),
         ]),
+        # The longest caption, "Политика конфиденциальности", keeps a margin at this size.
         text_button("policybtn", "ui/button_blue", "policytext", "privacy policy", (0, -150, 0), HOME + ".ReadPolicy",
-                    w=460, h=92, font=28),
+                    w=460, h=92, font=24),
     ]),
 ])
 
@@ -100,8 +102,10 @@ exchange_layer = obj("obmenlayer", scale=0.01, children=[
         image("panels/exchange", 600, 900),
         behaviour("ObmenHoumeScript", clicksound="clicksound"),
     ], children=[
-        obj("obmenglavtext", (0, 386, 0), [label("", 28, 330, 80, outline=True)]),
-        round_button("obmenclose", (258, 392, 0), "ui/icon_close", EXCHANGE + ".ObmenOffBtn", size=76, icon_size=44),
+        # Two lines between the title's coins in every language ("Échangez vos pièces / contre des boosters").
+        obj("obmenglavtext", (0, 388, 0), [label("", 25, 350, 90, outline=True)]),
+        # On the panel's corner, clear of the title's coins (as in the level scene).
+        round_button("obmenclose", (288, 438, 0), "ui/icon_close", EXCHANGE + ".ObmenOffBtn", size=80, icon_size=46),
     ] + [price_row(i, *p) for i, p in enumerate(PRICES)] + [
         obj("videobtn", (0, -350, 0), [image("ui/button_orange", 330, 96), button("ads.AdsScript.ShowRewardedAd")], [
             obj("videoicon", (-115, 2, 0), [image("ui/icon_video", 60, 60, ray=False)]),

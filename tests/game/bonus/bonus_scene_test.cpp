@@ -241,10 +241,14 @@ TEST(BonusScene, TheDimmingLayerComesUpUnderThePressedCardAndOverTheOthers) {
     t.h.press("newbonus1");
     EXPECT_FALSE(t.card(1).vv);
     EXPECT_EQ(soundsPlayed(t.h, "clickbonus", since), 0);
+    // Paid, the won card stays lit above the layer, under the prize object.
     ASSERT_TRUE(t.until([&] { return t.card(5).value == 10; }));
-    EXPECT_LT(drawPlace(t.cardObject(5)), drawPlace(dim));
-    EXPECT_EQ(t.cardObject(5)->siblingIndex(), 20);
+    EXPECT_GT(drawPlace(t.cardObject(5)), drawPlace(dim));
+    EXPECT_GT(drawPlace(t.h.find("newgob")), drawPlace(t.cardObject(5)));
     EXPECT_GT(drawPlace(t.h.find("newgob")), drawPlace(t.h.find("img1")));
+    t.h.seconds(3);
+    EXPECT_GT(drawPlace(t.cardObject(5)), drawPlace(dim));
+    for (int i = 0; i < 5; ++i) EXPECT_LT(drawPlace(t.cardObject(i)), drawPlace(dim)) << i;
     // The exit button above the layer still takes its press.
     t.h.press("img1");
     EXPECT_EQ(t.h.engine().sceneName(), "Houmegame");
