@@ -83,7 +83,7 @@ settings_panel = obj("settinggame", (0, 30, 0), scale=[0, 0, 1], comps=[
     pimage("panels/settings", 560, 620),
     behaviour("SettingGameScript"),
 ], children=[
-    # One line between the title's two gears, "DIE EINSTELLUNGEN" too.
+    # One line between the title's two gears, "EINSTELLUNGEN" too.
     obj("settingtext", (0, 256, 0), [plabel("SETTINGS", 30, 420, 64, outline=True, fit=True)]),
     icon_button("settingclose", (262, 292, 0), 80, "ui/icon_close", "settinggame.SettingGameScript.House", 46),
     switch("musicswitch", -120, "settinggame.SettingGameScript.Music",
