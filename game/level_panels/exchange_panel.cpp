@@ -62,7 +62,12 @@ void ExchangePanel::setUpCaptions() {
     setLabelText(textads, watchVideoCaption(lang));
     strob = exchangeCaption(lang);
     shortfall = shortfallCaption(lang);
-    for (size_t i = 0; i < kPrices.size(); ++i) textobmen[i] = find(kPrices[i].button);
+    // Until the panel captions a button it reads nothing, whatever the scene wrote on it: only a
+    // caption the balance earned can buy (a negative, damaged balance is never captioned).
+    for (size_t i = 0; i < kPrices.size(); ++i) {
+        textobmen[i] = find(kPrices[i].button);
+        if (engine::Label* l = captionOf(textobmen[i])) l->text.clear();
+    }
 }
 
 void ExchangePanel::TextObmen() {

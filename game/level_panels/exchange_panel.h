@@ -65,7 +65,7 @@ protected:
     // The fields shared by both panels and the five price operations, for describe().
     void describeCommon(engine::Fields& f);
     // Sets the watch-video caption and chooses the captions by the stored language; finds the
-    // price buttons.
+    // price buttons and empties their captions, which only TextObmen() fills.
     void setUpCaptions();
 };
 
