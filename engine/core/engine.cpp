@@ -594,6 +594,7 @@ void Engine::deliverInput() {
         switch (p.type) {
             case PointerInput::Type::Down: {
                 held_ = true;
+                ++pointerPresses_;
                 dragging_ = false;
                 pressScreen_ = p.world;
                 pressed_ = pointerTarget(hitTest(p.world));

@@ -121,6 +121,9 @@ TEST(HomeExchange, CaptionsFollowTheBalanceAndAnExchangeBuysOneBooster) {
     const char* buttons[] = {"Text100", "Text200", "Text300", "Text400", "Text4002"};
     EXPECT_EQ(text(t.h, "Text100caption"), "Exchange");
     for (int i = 1; i < 5; ++i) EXPECT_EQ(text(t.h, std::string(buttons[i]) + "caption"), "Not enough");
+    // Only the row that can buy is drawn at full strength.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(hometest::opacity(t.h.engine().findIncludingInactive("priceboost" + std::to_string(i))) == 1.0f, i == 0) << i;
     EXPECT_EQ(text(t.h, "Textads"), "See");
     t.h.press("exchangebtn");
     ASSERT_TRUE(t.until([&] { return t.exchange().aaa == 4; }));
@@ -132,6 +135,13 @@ TEST(HomeExchange, CaptionsFollowTheBalanceAndAnExchangeBuysOneBooster) {
     EXPECT_EQ(t.exchange().quantity_help[4], 3);
     for (const char* b : buttons) EXPECT_EQ(text(t.h, std::string(b) + "caption"), "Not enough");
     EXPECT_EQ(t.exchange().aaa, 4);
+    // The row shows the new stock for a moment; every row is dimmed now (none can buy).
+    engine::Object* badge = t.h.engine().findIncludingInactive("Text100stock");
+    EXPECT_TRUE(badge->activeInHierarchy());
+    EXPECT_EQ(text(t.h, "Text100stocktext"), "3");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_LT(hometest::opacity(t.h.engine().findIncludingInactive("priceboost" + std::to_string(i))), 0.6f) << i;
+    ASSERT_TRUE(t.until([&] { return !badge->activeSelf(); }, 200));
     // A shortfall caption closes the panel and buys nothing.
     t.h.press("Text400");
     EXPECT_EQ(t.exchange().aaa, 5);
