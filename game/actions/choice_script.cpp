@@ -184,7 +184,8 @@ void ChoiceScript::swing() {
             hammer4->rotateZ(rotation * deltaTime());
         } else {
             playSound(hammerboomsound);
-            setAreasEnabled(hammer4, true);
+            // The blow area comes alive only for a swing there is a hammer in stock to pay for.
+            setAreasEnabled(hammer4, store().getInt("quantity4") >= 1);
             a = 3;
         }
     }
@@ -292,6 +293,7 @@ void ChoiceScript::onPointerDown(const engine::PointerEvent& ev) {
             Vec3 at = button->position();
             newgbj->setPosition({at.x, at.y + 1, -1});
             setSortingOrder(newgbj, 3);
+            tokenDragged_ = false;
         }
     }
 }
@@ -302,6 +304,7 @@ void ChoiceScript::onDrag(const engine::PointerEvent& ev) {
     if (live(newgbj) && !abool) {
         if (b == 2) b = 3;  // the panel closes as soon as a token is dragged
         moveTo(newgbj, position.x, position.y + 1);
+        tokenDragged_ = true;
     }
     if (live(newsixgobj) && !abool && panelScale() == 0) {
         moveTo(newsixgobj, position.x, position.y + 1);
@@ -330,6 +333,11 @@ void ChoiceScript::onPointerUp(const engine::PointerEvent& ev) {
             newgbj = nullptr;
             break;
         }
+    }
+    // A token let go before it was dragged has no drop to come: it is gone too.
+    if (live(newgbj) && !tokenDragged_) {
+        destroy(newgbj);
+        newgbj = nullptr;
     }
 }
 

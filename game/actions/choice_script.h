@@ -82,6 +82,8 @@ private:
     void dropToken();
     void dropSixPiece();
     bool live(const engine::Object* o) const { return o && o->alive(); }
+
+    bool tokenDragged_ = false;  // the kind token in hand has been dragged (a drop follows)
 };
 
 }  // namespace game

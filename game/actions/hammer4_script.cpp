@@ -36,13 +36,18 @@ void Hammer4Script::onTriggerEnter(engine::Object& other) {
         gs->rr = 0;
     }
     time = true;
-    bbool = true;
+    // Only a swing not yet paid for can be paid: tiles falling into the blow area later in the
+    // fade are smashed, but leave nothing to pay on the next swing.
+    if (sbool) bbool = true;
 }
 
 void Hammer4Script::update() {
     if (bbool && sbool) {
-        if (ss) ss->score += kPoints;
-        if (store().getInt("quantity4") > 0 && cs) cs->takeOne(4);
+        // With no hammer left nothing is paid.
+        if (store().getInt("quantity4") > 0) {
+            if (ss) ss->score += kPoints;
+            if (cs) cs->takeOne(4);
+        }
         bbool = false;
         sbool = false;
     }

@@ -189,6 +189,7 @@ void GameScript::GameSelect() {
 
 void GameScript::GemsPro() {
     if (startbool || (ps && ps->level_on)) return;
+    const engine::Grid<char> landed = landedCells();
     for (int x = 0; x < Xtile; ++x)
         for (int y = 0; y < Ytile; ++y) {
             Object* cell = gemstile(x, y);
@@ -196,11 +197,71 @@ void GameScript::GemsPro() {
             for (int tx = 0; tx < Xtile; ++tx)
                 for (int ty = 0; ty < Ytile; ++ty) {
                     Object* tile = gemstile2(tx, ty);
-                    // A destroyed tile falling through the board past a cell is not that cell's tile.
-                    if (!tile || !tile->alive() || tile->name == "null2") continue;
-                    if (within(tile, cell, 0.1f) && tile->name != cell->name) cell->name = tile->name;
+                    if (!boardTile(tile) || !within(tile, cell, 0.1f)) continue;
+                    // A tile on its way down passes cells that are not its own: it names its
+                    // cell once it has landed there.
+                    if (!landed(x, y)) continue;
+                    if (tile->name != cell->name && takesTileName(cell->name)) cell->name = tile->name;
                 }
         }
+    // Every tile still falling carries its name to its cell when it lands (settleNames).
+    for (int tx = 0; tx < Xtile; ++tx)
+        for (int ty = 0; ty < Ytile; ++ty) {
+            Object* tile = gemstile2(tx, ty);
+            if (!boardTile(tile) || landedCell(tile, landed)) continue;
+            if (std::find(namesToSettle_.begin(), namesToSettle_.end(), tile) == namesToSettle_.end())
+                namesToSettle_.push_back(tile);
+        }
+}
+
+bool GameScript::boardTile(const Object* tile) {
+    // A destroyed tile on its way off the board is no cell's tile.
+    return tile && tile->alive() && tile->activeInHierarchy() && tile->name != "null2";
+}
+
+// A cell's name stays while a press has marked it ("0"), it is doomed ("8") or out of play
+// ("null"): a booster's name copy does not undo a group press.
+bool GameScript::takesTileName(const std::string& cellName) {
+    return cellName != "0" && cellName != "8" && cellName != "null";
+}
+
+engine::Grid<char> GameScript::landedCells() const {
+    engine::Grid<char> on(Xtile, Ytile, 0);
+    for (int x = 0; x < Xtile; ++x)
+        for (int y = 0; y < Ytile; ++y)
+            for (int tx = 0; tx < Xtile && !on(x, y); ++tx)
+                for (int ty = 0; ty < Ytile && !on(x, y); ++ty)
+                    if (boardTile(gemstile2(tx, ty)) && within(gemstile2(tx, ty), gemstile(x, y), 0.1f)) on(x, y) = true;
+    // A tile has landed on its cell when the cells under it, down to the bottom row, hold tiles too.
+    for (int x = 0; x < Xtile; ++x) {
+        bool below = true;
+        for (int y = 0; y < Ytile; ++y) {
+            below = below && on(x, y);
+            on(x, y) = below;
+        }
+    }
+    return on;
+}
+
+Object* GameScript::landedCell(const Object* tile, const engine::Grid<char>& landed) const {
+    for (int x = 0; x < Xtile; ++x)
+        for (int y = 0; y < Ytile; ++y)
+            if (landed(x, y) && within(tile, gemstile(x, y), 0.1f)) return gemstile(x, y);
+    return nullptr;
+}
+
+void GameScript::settleNames() {
+    if (namesToSettle_.empty() || startbool || (ps && ps->level_on)) return;
+    const engine::Grid<char> landed = landedCells();
+    std::erase_if(namesToSettle_, [&](Object* tile) {
+        if (!boardTile(tile)) return true;
+        Object* cell = landedCell(tile, landed);
+        if (!cell) return false;
+        // Only a kind: a tile the hammer has struck gets its name back from its cell instead.
+        const bool kind = tile->name.size() == 1 && tile->name[0] >= '1' && tile->name[0] <= '7';
+        if (kind && tile->name != cell->name && takesTileName(cell->name)) cell->name = tile->name;
+        return true;
+    });
 }
 
 void GameScript::setMusicVolume(float v) {
@@ -227,6 +288,7 @@ void GameScript::update() {
     if (proverka) movesCheck();
     if (prov) destructionStep();
     cellPass();
+    settleNames();
 }
 
 void GameScript::coinShower() {

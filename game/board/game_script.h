@@ -119,10 +119,19 @@ private:
     void destructionStep();
     void cellPass();
     void setMusicVolume(float v);
+    // The board's tiles by where they lie: the cells on which a tile has landed (a tile lies on
+    // each, and on every cell under it); the landed cell a tile lies on, or null.
+    static bool boardTile(const engine::Object* tile);
+    static bool takesTileName(const std::string& cellName);
+    engine::Grid<char> landedCells() const;
+    engine::Object* landedCell(const engine::Object* tile, const engine::Grid<char>& landed) const;
+    // Gives the tiles GemsPro found falling their cells' names once they have landed.
+    void settleNames();
     static int nextLevel(int level);
     void leaveLevel(const std::string& scene, bool storeProgress);
 
     bool leftLevel_ = false;  // a level-end button ran
+    std::vector<engine::Object*> namesToSettle_;  // tiles that name their cells when they land
 };
 
 }  // namespace game
