@@ -21,6 +21,7 @@
 #include "app/pointer_actions.h"
 #include "app/script_driver.h"
 #include "app/temp_folder.h"
+#include "engine/core/body.h"
 #include "engine/core/image.h"
 #include "engine/platform/device.h"
 #include "engine/platform/headless_device.h"
@@ -50,6 +51,64 @@ std::string checkGrid(Grid<Object*>* g, const char* what, bool (*ok)(const std::
             if (o && !ok(o->name))
                 return std::string(what) + " (" + std::to_string(x) + ", " + std::to_string(y) + ") is named \"" + o->name +
                        "\", which is not a board name";
+        }
+    return "";
+}
+
+bool kindName(const std::string& n) { return n.size() == 1 && n[0] >= '1' && n[0] <= '7'; }
+
+// A tile of the board: alive, shown, not destroyed.
+bool boardTile(const Object* t) { return t && t->alive() && t->activeInHierarchy() && t->name != "null2"; }
+
+// Whether the board is at rest after a fall: nothing of the turn cycle or of column closing
+// pending, no marked or doomed cell, no cell name still to fall, and every tile still.
+bool fallSettled(const FieldProbe& gs, const Grid<Object*>& cells, const Grid<Object*>& tiles) {
+    for (const char* f : {"probool", "prov", "startbool", "state", "movex", "movepro", "movepro2", "state2", "movepro3",
+                          "movepro4", "movepro5", "gameoverbool", "levelpassed"})
+        if (gs.flag(f)) return false;
+    for (int x = 0; x < cells.width(); ++x)
+        for (int y = 0; y < cells.height(); ++y) {
+            const std::string& n = cells(x, y)->name;
+            if (n == "0" || n == "8") return false;
+            if (y > 0 && n != "9" && n != "null" && cells(x, y - 1)->name == "9") return false;
+        }
+    for (Object* t : tiles.raw()) {
+        if (!boardTile(t)) continue;
+        const Body* b = t->get<Body>();
+        if (b && b->velocity.length() > 0.02f) return false;
+    }
+    return true;
+}
+
+// Every cell named with a kind has exactly one tile lying on it (strictly within 0.1 in x and
+// y), and of its name when `names`; an empty or dead cell has none.
+std::string settledBoardMismatch(const Grid<Object*>& cells, const Grid<Object*>& tiles, bool names) {
+    const int w = cells.width(), h = cells.height();
+    Grid<int> count(w, h, 0);
+    Grid<Object*> on(w, h, nullptr);
+    for (Object* t : tiles.raw()) {
+        if (!boardTile(t)) continue;
+        const Vec3 p = t->position();
+        for (int x = 0; x < w; ++x) {
+            if (std::fabs(p.x - cells(x, 0)->position().x) >= 0.1f) continue;
+            for (int y = 0; y < h; ++y)
+                if (std::fabs(p.y - cells(x, y)->position().y) < 0.1f && std::fabs(p.x - cells(x, y)->position().x) < 0.1f) {
+                    count(x, y) += 1;
+                    on(x, y) = t;
+                }
+        }
+    }
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const std::string& n = cells(x, y)->name;
+            const std::string where = "after the fall settled, cell (" + std::to_string(x) + ", " + std::to_string(y) + ") \"" + n + "\"";
+            if (!kindName(n)) {
+                if (count(x, y) > 0) return where + " has a tile lying on it, named \"" + on(x, y)->name + "\"";
+            } else if (count(x, y) != 1) {
+                return where + " has " + std::to_string(count(x, y)) + " tiles lying on it";
+            } else if (names && on(x, y)->name != n) {
+                return where + " has a tile named \"" + on(x, y)->name + "\" lying on it";
+            }
         }
     return "";
 }
@@ -89,11 +148,23 @@ std::string SoakChecks::afterFrame() {
     if (board) {
         if (board != boardProbe_.behaviour() || e.sceneLoadFrame() != probedScene_) {
             boardProbe_ = FieldProbe(board);
+            hammerProbe_ = FieldProbe(findBehaviour(e, "Hammer4Script"));
             probedScene_ = e.sceneLoadFrame();
+            quietFrames_ = 0;
         }
-        std::string bad = checkGrid(boardProbe_.objectGrid("gemstile"), "cell", cellName);
-        if (bad.empty()) bad = checkGrid(boardProbe_.objectGrid("gemstile2"), "tile", tileName);
+        Grid<Object*>* cells = boardProbe_.objectGrid("gemstile");
+        Grid<Object*>* tiles = boardProbe_.objectGrid("gemstile2");
+        std::string bad = checkGrid(cells, "cell", cellName);
+        if (bad.empty()) bad = checkGrid(tiles, "tile", tileName);
         if (!bad.empty()) return bad;
+        // Settled: quiet for some frames in a row (a tile just made, or at the top of a bounce,
+        // is still for a frame).
+        quietFrames_ = cells && tiles && !cells->empty() && fallSettled(boardProbe_, *cells, *tiles) ? quietFrames_ + 1 : 0;
+        if (quietFrames_ >= kQuietFrames) {
+            // The names of tiles the hammer struck come back from their cells a second later.
+            bad = settledBoardMismatch(*cells, *tiles, !hammerProbe_.flag("time"));
+            if (!bad.empty()) return bad;
+        }
         if (int* money = boardProbe_.integer("money"); money && *money < 0)
             return "the level's coin balance (GameScript.money) is " + std::to_string(*money);
     }

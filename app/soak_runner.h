@@ -27,6 +27,10 @@ namespace app {
 
 // What must hold after every frame, whatever the input:
 // - when a board (a GameScript) exists, every cell and tile name is one of the board's names;
+// - after every fall settles (nothing of the turn or of column closing pending, no cell name
+//   still to fall, every tile still, for a few frames in a row), every cell named with a kind has exactly one live tile
+//   lying on it, of its name (but while the hammer's name repair is pending), and an empty or
+//   dead cell has none;
 // - the stored stocks "quantity0".."quantity4" and "MONEY", and the level's coin balance, are
 //   never negative;
 // - there is at most one home music "fonmusichoume" and at most one kept "clicksound";
@@ -45,6 +49,9 @@ private:
     engine::Runtime& rt_;
     std::string saveFailure_;
     FieldProbe boardProbe_;  // the board's controller, probed once a scene
+    FieldProbe hammerProbe_;
+    static constexpr int kQuietFrames = 5;
+    int quietFrames_ = 0;  // frames in a row in which the board was at rest
     long long probedScene_ = -1;
 };
 

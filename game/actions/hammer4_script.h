@@ -19,7 +19,7 @@ public:
     void update() override;
     void onTriggerEnter(engine::Object& other) override;
 
-    // Gives every tile lying on a cell the cell's name, unless columns are closing.
+    // Gives every cell's own tile (GameScript::tilesOfCells) the cell's kind, unless columns are closing.
     void HammerPro();
 
     // The points one hitting swing is worth.
