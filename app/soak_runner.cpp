@@ -42,6 +42,9 @@ namespace {
 
 bool cellName(const std::string& n) { return n == "null" || (n.size() == 1 && n[0] >= '0' && n[0] <= '9'); }
 bool tileName(const std::string& n) { return n == "null2" || (n.size() == 1 && n[0] >= '1' && n[0] <= '7'); }
+// While the hammer's name repair is pending a tile its blow touched may be named "8" (the repair
+// gives it back its cell's kind; in the coin shower it turns into a coin as it is).
+bool struckTileName(const std::string& n) { return tileName(n) || n == "8"; }
 
 std::string checkGrid(Grid<Object*>* g, const char* what, bool (*ok)(const std::string&)) {
     if (!g) return "";
@@ -78,6 +81,22 @@ bool fallSettled(const FieldProbe& gs, const Grid<Object*>& cells, const Grid<Ob
         if (b && b->velocity.length() > 0.02f) return false;
     }
     return true;
+}
+
+// What the board shows: its names and where its tiles are (to the nearest 5 mm).
+std::size_t boardLook(const Grid<Object*>& cells, const Grid<Object*>& tiles) {
+    std::size_t h = 1469598103934665603ull;
+    auto mix = [&h](std::size_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (Object* c : cells.raw()) mix(std::hash<std::string>()(c ? c->name : ""));
+    for (Object* t : tiles.raw()) {
+        if (!t) continue;
+        mix(std::hash<std::string>()(t->name));
+        mix(std::size_t(t->activeInHierarchy()));
+        const Vec3 p = t->position();
+        mix(std::size_t(std::llround(p.x * 200.0f)));
+        mix(std::size_t(std::llround(p.y * 200.0f)));
+    }
+    return h;
 }
 
 // Every cell named with a kind has exactly one tile lying on it (strictly within 0.1 in x and
@@ -155,14 +174,20 @@ std::string SoakChecks::afterFrame() {
         Grid<Object*>* cells = boardProbe_.objectGrid("gemstile");
         Grid<Object*>* tiles = boardProbe_.objectGrid("gemstile2");
         std::string bad = checkGrid(cells, "cell", cellName);
-        if (bad.empty()) bad = checkGrid(tiles, "tile", tileName);
+        // (In the coin shower the cells are out of play and a struck tile keeps "8" until it turns.)
+        const bool repairPending = hammerProbe_.flag("time");
+        const bool struckMayStay = repairPending || boardProbe_.flag("levelpassed");
+        if (bad.empty()) bad = checkGrid(tiles, "tile", struckMayStay ? struckTileName : tileName);
         if (!bad.empty()) return bad;
-        // Settled: quiet for some frames in a row (a tile just made, or at the top of a bounce,
-        // is still for a frame).
-        quietFrames_ = cells && tiles && !cells->empty() && fallSettled(boardProbe_, *cells, *tiles) ? quietFrames_ + 1 : 0;
+        // Settled: nothing pending and nothing changed for some frames in a row (a tile that has
+        // just lost the tiles under it is still for a frame or two).
+        const bool still = cells && tiles && !cells->empty() && fallSettled(boardProbe_, *cells, *tiles);
+        const std::size_t look = still ? boardLook(*cells, *tiles) : 0;
+        quietFrames_ = still && look == lastLook_ ? quietFrames_ + 1 : 0;
+        lastLook_ = look;
         if (quietFrames_ >= kQuietFrames) {
             // The names of tiles the hammer struck come back from their cells a second later.
-            bad = settledBoardMismatch(*cells, *tiles, !hammerProbe_.flag("time"));
+            bad = settledBoardMismatch(*cells, *tiles, !repairPending);
             if (!bad.empty()) return bad;
         }
         if (int* money = boardProbe_.integer("money"); money && *money < 0)
@@ -429,9 +454,72 @@ private:
             long long s = rand(0, 4) == 0 ? -rand(60, 86400) : rand(60, 3 * 86400);
             say(std::string("clock ") + (s < 0 ? "-" : "+") + std::to_string(s < 0 ? -s : s));
             say("frames 1");
+        } else if (roll < 94 && boosterDuringFall()) {  // a group press and a booster as the tiles fall
         } else {  // a wait
             say("frames " + std::to_string(rand(1, 20)));
         }
+    }
+
+    void dragAlong(Vec2 from, Vec2 to) {
+        say("down " + num(from.x) + " " + num(from.y));
+        say("frames 1");
+        const int steps = rand(2, 5);
+        for (int i = 1; i <= steps; ++i) {
+            const float f = float(i) / float(steps);
+            say("move " + num(from.x + (to.x - from.x) * f) + " " + num(from.y + (to.y - from.y) * f));
+            say("frames 1");
+        }
+        say("up " + num(to.x) + " " + num(to.y));
+        say("frames 1");
+    }
+
+    // In the level scene with play open: a press on a group, then, while its tiles are destroyed
+    // and the tiles above fall, one of the five boosters used on the board. A booster with no
+    // stock is now and then given one first, so that it is used.
+    bool boosterDuringFall() {
+        FieldProbe gs(findBehaviour(e_, "GameScript"));
+        Grid<Object*>* cells = gs.objectGrid("gemstile");
+        if (!cells || cells->width() != bot::kColumns || cells->height() != bot::kRows || !gs.flag("zstop")) return false;
+        static const char* const icons[] = {"rocketleftimg", "rocketimg", "sixgemsimg", "gemsimg", "hammerimg"};
+        const int booster = rand(0, 4);
+        Object* icon = e_.find(icons[booster]);
+        if (!icon) return false;
+        // Not under an open panel: its buttons would take the presses meant for the board (the
+        // exchange's watch-video button brings up the video card, which takes none).
+        if (FieldProbe(findBehaviour(e_, "ObmenScript")).number("aaa") != 0) return false;
+        Vec2 at;
+        std::string what;
+        if (!boardPress(&at, &what)) return false;
+        const std::set<Object*> all = boardCells();
+        if (!all.count(Engine::pointerTarget(e_.hitTest(at)))) return false;
+        say("# " + what + ", then booster " + std::to_string(booster) + " while the tiles fall");
+        pressAt(at);
+        say("frames " + std::to_string(rand(0, 30)));
+        const std::string key = "quantity" + std::to_string(booster);
+        if (rt_.store().getInt(key) < 1 && rand(0, 1)) say("store-int " + key + " 1");
+        Object* onto = (*cells)(rand(0, bot::kColumns - 1), rand(0, bot::kRows - 1));
+        if (!onto) return true;
+        const Vec2 cell = pressPoint(*onto), from = pressPoint(*icon);
+        switch (booster) {
+            case 0:
+            case 1:  // a rocket armed from its icon and launched from a cell
+                pressAt(from);
+                pressAt(cell);
+                break;
+            case 2:  // the six-gem piece rides one unit above the finger
+                dragAlong(from, {cell.x, cell.y - 1});
+                break;
+            case 3:  // the gem choice panel opens; a kind token from one of its buttons
+                pressAt(from);
+                say("frames 8");
+                if (Object* button = e_.find("g" + std::to_string(rand(0, 4))))
+                    dragAlong(pressPoint(*button), {cell.x, cell.y - 1});
+                break;
+            default:  // the hammer's blow lands a little left of and under the finger
+                dragAlong(from, {cell.x + 0.58f, cell.y + 0.09f});
+                break;
+        }
+        return true;
     }
 
     // After an event: note the scene; ask for a fresh start when the game asked to quit, nothing

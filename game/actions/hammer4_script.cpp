@@ -70,9 +70,10 @@ void Hammer4Script::HammerPro() {
         for (int cy = 0; cy < gs->gemstile.height(); ++cy) {
             engine::Object* cell = gs->gemstile(cx, cy);
             engine::Object* tile = of(cx, cy);
-            if (!cell || !tile || tile->name == cell->name) continue;
-            const std::string& n = cell->name;
-            if (n.size() == 1 && n[0] >= '1' && n[0] <= '7') tile->name = n;
+            if (!cell || !tile) continue;
+            // A cell a press is marking holds the kind being marked.
+            const std::string& n = cell->name == "0" ? gs->nul : cell->name;
+            if (n.size() == 1 && n[0] >= '1' && n[0] <= '7' && tile->name != n) tile->name = n;
         }
 }
 
