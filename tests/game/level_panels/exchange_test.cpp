@@ -131,7 +131,7 @@ TEST(Exchange, OpeningItAgainReplaysTheOpening) {
     engine::Object* dim = lv.h.engine().findIncludingInactive("blackimg");
     EXPECT_EQ(panel->localScale().x, 0.9000001f);
     EXPECT_FLOAT_EQ(leveltest::opacity(dim), 0.55f);
-    const long long since = nextFrame(lv.h);
+    const long long since = lv.h.engine().frameCount();
     exchange(lv).DownBtn();
     lv.h.frames(1);  // the frame shows the dimming image again
     EXPECT_EQ(clicks(lv.h, since), 1);
