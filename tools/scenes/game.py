@@ -133,7 +133,8 @@ hint = obj("handimg", (0.1, 3.25, 0), scale=0.01, comps=[
     obj("hand", (235, 105, 0), [image("ui/hand", 120, 140, ray=False)], rotation=200),
 ])
 
-# Also the exchange panel's dimming image; it takes no presses (see game_panels.py).
+# Also the exchange panel's dimming image; it takes presses only while the exchange is open (see
+# game_panels.py).
 dim = obj("blackimg", (0, 0, 0), scale=0.01, comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0], ray=False)])
 
 start_panel = obj("gamestartimg", (0, 8.6, 0), scale=0.01, comps=[image("panels/start", 560, 380)], children=[

@@ -4,8 +4,9 @@ Layering. The three panels, their contents and their own dimming images "black" 
 (settings) are drawn at sorting order POP, above the board, the coins, the rockets and the fireworks.
 "black" and "black3" take presses, so an open pause or settings panel keeps the player's hands off
 everything under it. The exchange panel dims with "blackimg", the start panel's dimming image, which
-stays at the bottom order and takes no presses: the coin counter stays pressable under an open
-exchange panel (a second press plays the opening again).
+stays at the bottom order (above the board, the booster bar and the header) and takes no presses in
+the scene: the start panel lets them through. While the exchange is open its code makes "blackimg"
+take them, so the board, the booster bar and the coin counter are out of reach as under the pause.
 
 The settings button sits between the pause panel and "black3": it can be pressed while the pause
 panel is open (the settings then open and the pause panel closes), but not under the settings panel.
