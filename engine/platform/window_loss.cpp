@@ -50,6 +50,7 @@ int onXError(Display* d, XErrorEvent* e) {
         if (g_gone) return 0;  // what the dead window still causes (its drawing, its destruction)
         if ((e->error_code == BadWindow || e->error_code == BadDrawable) && e->resourceid == g_window) {
             g_gone = true;
+            std::fputs("the window was destroyed from outside: closing\n", stderr);
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             SDL_PushEvent(&quit);
@@ -62,6 +63,7 @@ int onXError(Display* d, XErrorEvent* e) {
 int onXIOError(Display* d) {
     if (d == g_display && g_display) {
         // Xlib ends the process when this returns; the close's storing first, then a clean exit.
+        std::fputs("the connection to the window system was cut: storing, then quitting\n", stderr);
         if (g_onLost) g_onLost();
         std::fflush(nullptr);
         _exit(0);
