@@ -12,8 +12,6 @@
 #include <sstream>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -31,6 +29,7 @@
 #include "engine/platform/start_trace.h"
 #include "engine/platform/window_loss.h"
 #include "engine/platform/store.h"
+#include "engine/platform/window_size_store.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -65,37 +64,7 @@ struct PixelSize {
 };
 
 constexpr Uint32 kWindowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-constexpr int kMinWidth = 90, kMinHeight = 160;
-
-// The remembered window size ({"width": w, "height": h}); false when there is none.
-bool readWindowSize(const std::string& file, int* w, int* h) {
-    if (file.empty()) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    try {
-        nlohmann::json j = nlohmann::json::parse(in);
-        int jw = j.at("width").get<int>(), jh = j.at("height").get<int>();
-        if (jw < kMinWidth || jh < kMinHeight || jw > 16384 || jh > 16384) return false;
-        *w = jw;
-        *h = jh;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-void writeWindowSize(const std::string& file, int w, int h) {
-    if (file.empty() || w < kMinWidth || h < kMinHeight) return;
-    // A new file renamed over the old one: a size is never half written.
-    const std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out << nlohmann::json{{"width", w}, {"height", h}}.dump() << "\n";
-        if (!out) return;
-    }
-    std::rename(tmp.c_str(), file.c_str());
-}
+constexpr int kMinWidth = kMinWindowWidth, kMinHeight = kMinWindowHeight;
 
 }  // namespace
 
