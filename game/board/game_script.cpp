@@ -522,7 +522,10 @@ void GameScript::movesCheck() {
 }
 
 void GameScript::destructionStep() {
-    if (!startbool) {
+    // While columns close the cells doomed by the hammer wait: dropped, they would stay doomed
+    // with their tiles on the board, smashed and paid for.
+    if (startbool) return;
+    {
         // Each doomed cell's own tile, also one still falling to it; never another tile that is
         // passing the cell on its way down.
         const engine::Grid<Object*> of = tilesOfCells();
