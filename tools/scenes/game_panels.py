@@ -11,7 +11,8 @@ take them, so the board, the booster bar and the coin counter are out of reach a
 The settings button (the gear under the header) is drawn with the level, not with the pop-ups: it
 lies under every dimming image ("blackimg" of the exchange and the start panel, "black" of the
 pause, "black3" of the settings), so an open pause or settings panel keeps it out of reach, and it
-is dimmed with the rest of the level while the exchange is open (a press on it then only clicks).
+is dimmed with the rest of the level while the exchange is open (the exchange's dim then takes its
+presses too).
 It comes after the level-end panels, so it stays pressable over them.
 
 The exchange opens from the coin counter in the header, the chip the hand hint points at. It must

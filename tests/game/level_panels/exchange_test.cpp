@@ -193,7 +193,7 @@ TEST(Exchange, OpeningItAgainReplaysTheOpening) {
 }
 
 // While the exchange is open its dim takes every press around the panel, as the pause and
-// settings dims do: the board, the booster bar and the coin counter are out of reach. Once it has
+// settings dims do: the board, the booster bar, the coin counter and the gear are out of reach. Once it has
 // closed, the same group press scores. (On level 1 cells (0, 1), (0, 2) and (1, 2), beside the
 // panel, are a group of three: 45 points.)
 TEST(Exchange, ItsDimKeepsTheLevelOutOfReach) {
@@ -218,6 +218,7 @@ TEST(Exchange, ItsDimKeepsTheLevelOutOfReach) {
              lv.h.up(to.x, to.y);
          }},
         {"the coin counter", [&] { lv.h.press("moneytext"); }},
+        {"the settings' gear", [&] { lv.h.press("settingbtn"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,6 +232,7 @@ TEST(Exchange, ItsDimKeepsTheLevelOutOfReach) {
         for (int b = 0; b < 5; ++b) EXPECT_EQ(lv.h.store().getInt("quantity" + std::to_string(b)), 3) << b;
         EXPECT_EQ(exchange(lv).aaa, 4);
         EXPECT_EQ(panel->localScale().x, scale.x) << "no second opening";
+        EXPECT_FALSE(settings(lv).bb);
     }
     lv.h.press("obmenclose");
     ASSERT_TRUE(lv.until([&] { return exchange(lv).aaa == 0; }, 30));
