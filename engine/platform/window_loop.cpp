@@ -17,6 +17,7 @@
 #include "engine/platform/start_trace.h"
 #include "engine/platform/store.h"
 #include "engine/platform/system.h"
+#include "engine/platform/window_loss.h"
 #include "engine/platform/window_size_store.h"
 #include "engine/render/renderer.h"
 
@@ -57,6 +58,7 @@ public:
     WindowRun(Engine& e, Renderer& r, Store& s, Device& d, const WindowOptions& o, Presenter& p, WindowStats& stats)
         : engine_(e), renderer_(r), store_(s), device_(d), opt_(o), presenter_(p), stats_(stats), noticesSeen_(d.noticeCount()),
           pacer_({refreshPeriod(p.window(), o.fps), o.restFrames, o.restAfterSeconds}, steadySeconds()),
+          windowLoss_(p.window(), [this] { leaving(); }),
           rest_(p.window(), int(std::ceil(pacer_.period() * 1000.0))) {}
 
     // Returns the exit code.
@@ -180,6 +182,8 @@ private:
     WindowStats& stats_;
     int noticesSeen_;
     FramePacer pacer_;
+    // A window destroyed from outside closes as the close does; a cut connection stores first.
+    WindowLoss windowLoss_;
     RestWait rest_;
     SdlEventTranslator translator_;
     bool redraw_ = true;        // draw everything

@@ -19,7 +19,8 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr char kMagic[8] = {'Q', 'V', 'P', 'I', 'C', 'T', '1', '\n'};
+// 2: pictures are kept at the size asked for (a first version kept SDL_image's pixel more).
+constexpr char kMagic[8] = {'Q', 'V', 'P', 'I', 'C', 'T', '2', '\n'};
 // A picture of one opaque colour: the size, then the colour alone.
 constexpr char kOneColourMagic[8] = {'Q', 'V', 'F', 'I', 'L', 'L', '1', '\n'};
 constexpr int kOneColourSide = 3;

@@ -7,6 +7,7 @@
 #include "engine/platform/store.h"
 #include "game/actions/new_stena_script.h"
 #include "game/board/levels_script.h"
+#include "game/level_panels/obmen_script.h"
 #include "game/level_panels/setting_game_script.h"
 #include "game/state/label_text.h"
 #include "game/state/language.h"
@@ -59,7 +60,15 @@ bool PanelScript::IsRussian(const std::string& str) const { return isRussianPlur
 
 void PanelScript::MenuButton() {
     playSound(clicksound);
-    if (level_on) value = 2;
+    if (!level_on) return;
+    // A tap on the level-passed panel while it drops hurries it to where the drop would have put
+    // it, and the fireworks follow as they would: the panel never stops on its way in.
+    if (value == 0 && completegameimg) {
+        for (int step = 0; step < 1000 && completegameimg->position().y >= 0.25f; ++step)
+            moveVertically(completegameimg, -positionY);
+        value = 1;
+    }
+    if (salutbool) value = 2;
 }
 
 void PanelScript::start() {
@@ -69,6 +78,7 @@ void PanelScript::start() {
     gameoverimg = find("gameoverimg");
     gamestartimg = find("gamestartimg");
     black = find("blackimg");
+    obms_ = findOfType<ObmenScript>();
     starttext = find("starttext");
     leveltextstart = find("leveltextstart");
     levelgameovertext = find("levelgameovertext");
@@ -82,19 +92,19 @@ void PanelScript::start() {
 
     const std::string lang = store().getString("LANG");
     auto t4 = [&](const char* ru, const char* de, const char* fr, const char* en) { return pick4(lang, ru, de, fr, en); };
-    setLabelText(Pausetext, t4("ВЫ УВЕРЕНЫ?", "SIND SIE SICHER?", "ÊTES-VOUS SÛR?", "ARE YOU SURE?"));
-    setLabelText(recordtext, t4("Ваш рекорд", "Ihre Aufzeichnung", "Votre dossier", "Your record"));
-    setLabelText(domoytextbtn, t4("Домой", "Zuhause", "Accueil", "Home"));
-    setLabelText(replaytextbtn, t4("Повторить", "Wiederholen", "Répéter", "Repeat"));
-    setLabelText(domoytext, t4("Домой", "Zuhause", "Accueil", "Home"));
-    setLabelText(daleetext, t4("Далее", "Des Weiteren", "Ensuite", "Further"));
-    setLabelText(levelpassedtext, t4("УРОВЕНЬ ПРОЙДЕН", "LEVEL PASSED", "NIVEAU PASSÉ", "LEVEL PASSED"));
+    setLabelText(Pausetext, t4("ВЫ УВЕРЕНЫ?", "BIST DU SICHER?", "ÊTES-VOUS SÛR ?", "ARE YOU SURE?"));
+    setLabelText(recordtext, t4("Ваш рекорд", "Ihr Rekord", "Votre record", "Your record"));
+    setLabelText(domoytextbtn, t4("Домой", "Menü", "Accueil", "Home"));
+    setLabelText(replaytextbtn, t4("Повторить", "Wiederholen", "Rejouer", "Repeat"));
+    setLabelText(domoytext, t4("Домой", "Menü", "Accueil", "Home"));
+    setLabelText(daleetext, t4("Далее", "Weiter", "Suivant", "Further"));
+    setLabelText(levelpassedtext, t4("УРОВЕНЬ ПРОЙДЕН", "LEVEL GESCHAFFT", "NIVEAU RÉUSSI", "LEVEL PASSED"));
     setLabelText(levelgameovertext, t4("УРОВЕНЬ ПРОВАЛЕН", "LEVEL GESCHEITERT", "NIVEAU ÉCHOUÉ", "LEVEL FAILED"));
 
     setLabelText(leveltextstart, t4("Уровень ", "Level ", "Niveau ", "Level ") + std::to_string(store().getInt("LEVEL")));
     std::string target = ls ? std::to_string(ls->newscore) : std::string("0");
-    std::string unit = t4(IsRussian(target) ? " очка" : " очков", " punkte", " points", " points");
-    setLabelText(starttext, t4("Цель:\nНаберите ", "Ziel:\nDial ", "Objectif:\nCadran ", "Goal:\nScore ") + target + unit);
+    std::string unit = t4(IsRussian(target) ? " очка" : " очков", " Punkte", " points", " points");
+    setLabelText(starttext, t4("Цель:\nНаберите ", "Ziel:\nErreiche ", "Objectif :\nMarquez ", "Goal:\nScore ") + target + unit);
 
     clicksound = find("clicksound");
 }
@@ -108,8 +118,11 @@ void PanelScript::setMusicVolume(float v) {
     if (auto* snd = sgs->fongamemusic->get<engine::Sound>()) snd->setVolume(v);
 }
 
+bool PanelScript::exchangeOpen() const { return obms_ && obms_->aaa != 0; }
+
 void PanelScript::dim(float opacity) {
-    if (!black) return;
+    // The open exchange keeps "blackimg" as its own dim.
+    if (!black || exchangeOpen()) return;
     if (auto* im = black->get<engine::Image>()) im->color = {1, 1, 1, opacity};
 }
 
@@ -170,7 +183,7 @@ void PanelScript::update() {
             if (auto* nss = findOfType<NewStenaScript>()) nss->startnewstena = true;
             value = 0;
             startgamebool = false;
-            if (black) black->setActive(false);
+            if (black && !exchangeOpen()) black->setActive(false);
         }
     }
 
