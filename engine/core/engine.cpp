@@ -88,7 +88,6 @@ Object* EngineRoom::newObject(const std::string& name, Object* parent, bool isTe
         roots_.push_back(raw);
     }
     structureChanged();
-    markChanged();
     return raw;
 }
 
@@ -174,7 +173,6 @@ void EngineRoom::endBuild() {
 
 void EngineRoom::onComponentAdded(Object& obj, Component& c) {
     structureChanged();
-    markChanged();
     if (dynamic_cast<Body*>(&c) || dynamic_cast<Area*>(&c)) {
         if (!obj.template_ && std::find(physicsObjects_.begin(), physicsObjects_.end(), &obj) == physicsObjects_.end())
             physicsObjects_.push_back(&obj);
@@ -244,7 +242,6 @@ void EngineRoom::destroyNow(Object* obj) {
     obj->transformStamp_ = ++transformEpoch_;
     obj->children_.clear();
     structureChanged();
-    markChanged();
 }
 
 void Engine::keepAcrossLoads(Object* obj) {
@@ -278,14 +275,12 @@ void Engine::holdStillExcept(Object* except) {
     if (!except || !except->alive()) return;
     if (!holdExcept_) holdSounds(true);
     holdExcept_ = except;
-    markChanged();
 }
 
 void Engine::releaseHold() {
     if (!holdExcept_) return;
     holdExcept_ = nullptr;
     holdSounds(false);
-    markChanged();
 }
 
 void EngineRoom::holdSounds(bool hold) {
@@ -337,7 +332,6 @@ void EngineRoom::unloadScene() {
     held_ = false;
     pointerQueue_.clear();
     structureChanged();
-    markChanged();
 }
 
 // ---- finding objects ----

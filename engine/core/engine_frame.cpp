@@ -259,7 +259,6 @@ void EngineRoom::deliverInput() {
                 }
                 if (dragging_) deliverPointer(target, 4, ev);
                 dragging_ = false;
-                markChanged();
                 break;
             }
         }

@@ -157,9 +157,6 @@ public:
     bool reorderPending() const { return !reordered_.empty(); }
     void onDeactivated(Object& obj);
     void onComponentAdded(Object& obj, Component& c);
-    // Set when anything visible may have changed (renderers compare their own picture too).
-    unsigned long long changeCounter() const { return changes_; }
-    void markChanged() { ++changes_; }
 
 protected:
     EngineRoom() = default;
@@ -243,7 +240,6 @@ protected:
 
     std::deque<EngineEvent> events_;
     std::function<void(const std::string&)> logSink_;
-    unsigned long long changes_ = 0;
     unsigned long long transformEpoch_ = 0;  // the last transform stamp handed out
     unsigned long long structureVersion_ = 0;
     std::vector<std::pair<Object*, std::vector<Object*>>> reordered_;  // parents and their order before

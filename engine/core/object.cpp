@@ -21,7 +21,6 @@ void Object::setActive(bool on) {
     bool before = activeInHierarchy();
     active_ = on;
     engine_->structureChanged();
-    engine_->markChanged();
     if (template_) return;
     bool after = activeInHierarchy();
     if (!before && after) engine_->onActivated(*this);
@@ -52,7 +51,6 @@ void Object::setParent(Object* p, bool keepWorld) {
     }
     transformChanged();
     engine_->structureChanged();
-    engine_->markChanged();
 }
 
 int Object::siblingIndex() const {
@@ -76,7 +74,6 @@ void Object::setSiblingIndex(int index) {
     engine_->noteReorder(parent_);
     siblings.erase(it);
     siblings.insert(siblings.begin() + to, this);
-    engine_->markChanged();
 }
 
 void Object::transformChanged() {
@@ -94,19 +91,16 @@ void Object::setLocalPosition(Vec3 p) {
     if (localPos_ == p) return;
     localPos_ = p;
     transformChanged();
-    engine_->markChanged();
 }
 void Object::setLocalRotation(Quat q) {
     if (localRot_ == q) return;
     localRot_ = q;
     transformChanged();
-    engine_->markChanged();
 }
 void Object::setLocalScale(Vec3 s) {
     if (localScale_ == s) return;
     localScale_ = s;
     transformChanged();
-    engine_->markChanged();
 }
 
 Vec3 Object::transformPoint(Vec3 local) const {
