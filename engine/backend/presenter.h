@@ -77,7 +77,7 @@ private:
 
     Renderer& renderer_;
     WindowRenderer wr_;
-    std::jthread prefault_;  // makes the window surface's pages present meanwhile
+    std::thread prefault_;  // makes the window surface's pages present meanwhile
     std::vector<SDL_Rect> damage_;
     bool shown_ = false;
     bool loggedFirst_ = false;

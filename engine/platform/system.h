@@ -28,8 +28,8 @@ void returnFreedMemory();
 
 // Makes the pages of a pixel buffer present on a thread of its own, without touching the pixels
 // (it may run while they are drawn): a window's surface costs some 10 ms of page faults when the
-// first picture first touches it. An empty thread where the system cannot.
-std::jthread prefaultPixels(void* pixels, std::size_t bytes);
+// first picture first touches it. An empty thread where the system cannot; the caller joins it.
+std::thread prefaultPixels(void* pixels, std::size_t bytes);
 
 // The calling thread behind the game's own threads (work wanted soon, not before the next frame).
 void lowerThisThreadPriority();

@@ -10,7 +10,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +56,11 @@ inline bool uncoloured(const Color& k) { return (channel(k.r) & channel(k.g) & c
 
 struct Hasher {
     std::uint64_t h = 0x243F6A8885A308D3ull;
+    static std::uint64_t bits(double x) {
+        std::uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    }
     void word(std::uint64_t v) {
         h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
         h *= 0xBF58476D1CE4E5B9ull;
@@ -69,7 +73,7 @@ struct Hasher {
         if (std::fabs(x) < 4.0e18)
             i64(static_cast<long long>(x + (x >= 0 ? 0.5 : -0.5)));  // rounded, halves away from zero
         else
-            word(std::uint64_t(std::isnan(x) ? 0x7FF8000000000000ull : std::bit_cast<std::uint64_t>(x)));
+            word(std::isnan(x) ? 0x7FF8000000000000ull : bits(x));
     }
     void str(const std::string& s) {
         word(s.size());

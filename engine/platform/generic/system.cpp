@@ -19,7 +19,7 @@ void preferMappedLargeBlocks() {}
 
 void returnFreedMemory() {}
 
-std::jthread prefaultPixels(void*, std::size_t) { return {}; }
+std::thread prefaultPixels(void*, std::size_t) { return {}; }
 
 void lowerThisThreadPriority() {}
 

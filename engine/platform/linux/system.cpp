@@ -83,13 +83,13 @@ void returnFreedMemory() {
 #endif
 }
 
-std::jthread prefaultPixels(void* pixels, std::size_t bytes) {
+std::thread prefaultPixels(void* pixels, std::size_t bytes) {
 #if defined(MADV_POPULATE_WRITE)
     if (!pixels || bytes == 0) return {};
     const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(pixels) & ~(page - 1);
     const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(pixels) + bytes;
-    return std::jthread([begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
+    return std::thread([begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
 #else
     (void)pixels;
     (void)bytes;
