@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include "engine/audio/synth.h"
 #include "engine/platform/mixer_audio_sink.h"
 #include "tests/support/harness.h"
@@ -38,23 +40,39 @@ TEST(SoundCache, MadeClipsAreKeptAndReadBackAndABadFileIsMadeAgain) {
     EXPECT_EQ(files, int(book.size())) << "one file a recipe";
     ASSERT_FALSE(kept.empty());
 
-    // A kept file is what the next start uses: one with other samples shows it was read.
+    // A kept file is what the next start uses: it is read, not made and written again.
     const engine::Clip made = engine::synthesize(book.begin().value(), name);
+    const auto inode = [](const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t first = inode(kept);
+    {
+        MixerAudioSink sink(bookPath(), {MixerAudioSink::Output::Dummy, dir.string()});
+        ASSERT_TRUE(sink.waitForClips());
+        ASSERT_NE(sink.clip(name), nullptr);
+        EXPECT_EQ(sink.clip(name)->samples, made.samples);
+    }
+    EXPECT_EQ(inode(kept), first) << "an intact kept clip is read as it is";
     std::string bytes;
     {
         std::ifstream f(kept, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(f), {});
     }
     ASSERT_GT(bytes.size(), 16u);
+    // A changed sample does not prove itself: the clip is made again and kept anew.
     std::string changed = bytes;
-    changed[16] = char(changed[16] ^ 0x55);  // the first sample
+    changed[bytes.size() - 2] = char(changed[bytes.size() - 2] ^ 0x55);  // the last sample
     std::ofstream(kept, std::ios::binary | std::ios::trunc) << changed;
     {
         MixerAudioSink sink(bookPath(), {MixerAudioSink::Output::Dummy, dir.string()});
         ASSERT_TRUE(sink.waitForClips());
         ASSERT_NE(sink.clip(name), nullptr);
-        EXPECT_NE(sink.clip(name)->samples, made.samples);
-        EXPECT_EQ(sink.clip(name)->samples.size(), made.samples.size());
+        EXPECT_EQ(sink.clip(name)->samples, made.samples);
+    }
+    {
+        std::ifstream f(kept, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), bytes) << "kept again as it was made";
     }
     // Cut short, the file is not a clip: the sound is made again.
     std::ofstream(kept, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
