@@ -13,7 +13,7 @@ const Library* load() {
         LibraryByName so(QV_IMAGE_LIBRARY);
         so.get(l.LinkedVersion, "IMG_Linked_Version");
         so.get(l.LoadSizedSVG_RW, "IMG_LoadSizedSVG_RW");
-        so.get(l.SavePNG, "IMG_SavePNG");
+        so.get(l.SavePNG_RW, "IMG_SavePNG_RW");
         if (!so.ok()) {
             SDL_Log("pictures: SDL_image cannot be loaded (%s); only kept pictures can be shown", SDL_GetError());
             return nullptr;
@@ -21,7 +21,7 @@ const Library* load() {
 #else
         l.LinkedVersion = &IMG_Linked_Version;
         l.LoadSizedSVG_RW = &IMG_LoadSizedSVG_RW;
-        l.SavePNG = &IMG_SavePNG;
+        l.SavePNG_RW = &IMG_SavePNG_RW;
 #endif
         return &l;
     }();

@@ -17,6 +17,7 @@
 #include "engine/render/image_library.h"
 #include "engine/render/opaque_core.h"
 #include "engine/render/particle_simulator.h"
+#include "engine/render/png_file.h"
 
 namespace engine {
 
@@ -1563,10 +1564,8 @@ bool Renderer::screenshot(Engine& e, const std::string& pngPath, int pw, int ph,
     draw(e, offscreenRenderer_, pw, ph, 0);
     rasterBudgetMs_ = budget;
     SDL_RenderFlush(offscreenRenderer_);
-    const img::Library* lib = img::load();
-    if (!lib) return fail("cannot write " + pngPath + ": SDL_image cannot be loaded");
-    if (lib->SavePNG(offscreen_, pngPath.c_str()) != 0)
-        return fail("cannot write " + pngPath + ": " + IMG_GetError());
+    std::string why;
+    if (!savePng(offscreen_, pngPath, &why)) return fail(why);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "game/board/game_script.h"
 #include "game/board/score_script.h"
 #include "game/state/within.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 
@@ -41,7 +42,7 @@ void Hammer4Script::onTriggerEnter(engine::Object& other) {
 
 void Hammer4Script::update() {
     if (bbool && sbool) {
-        if (ss) ss->score += kPoints;
+        if (ss) ss->score = saturatingAdd(ss->score, kPoints);
         if (store().getInt("quantity4") > 0 && cs) cs->takeOne(4);
         bbool = false;
         sbool = false;
