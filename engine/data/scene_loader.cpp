@@ -21,6 +21,7 @@
 #include "engine/core/label.h"
 #include "engine/core/particles.h"
 #include "engine/core/sound.h"
+#include "engine/platform/safe_file.h"
 
 namespace engine {
 
@@ -152,9 +153,9 @@ public:
     bool clipExists(const std::string& clip) {
         if (!clipsRead_) {
             clipsRead_ = true;
-            std::ifstream in(fs::path(dir_) / "sounds" / "recipes.json");
-            if (in) {
-                json book = json::parse(in, nullptr, false);
+            std::string text, why;
+            if (readRegularFile((fs::path(dir_) / "sounds" / "recipes.json").string(), kMaxAssetBytes, &text, &why, true)) {
+                json book = json::parse(text, nullptr, false);
                 if (book.is_object())
                     for (auto& [k, v] : book.items()) clips_.insert(k);
             }
@@ -691,11 +692,17 @@ void loadSceneFile(Engine& engine, const std::string& assetDir, const std::strin
         throw std::runtime_error("not a scene name: \"" + sceneName + "\"");
     fs::path file = fs::path(assetDir) / "scenes" / (sceneName + ".json");
     std::string label = "scenes/" + sceneName + ".json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(label + ": no such scene file (" + file.string() + ")");
+    std::string text, why;
+    RegularFile in;
+    bool absent = false;
+    if (!in.open(file.string(), kMaxAssetBytes, &why, true, &absent)) {
+        if (absent) throw std::runtime_error(label + ": no such scene file (" + file.string() + ")");
+        throw std::runtime_error(label + ": the scene file cannot be read (" + why + ")");
+    }
+    if (!in.readAll(&text)) throw std::runtime_error(label + ": the scene file cannot be read (" + file.string() + ")");
     json doc;
     try {
-        doc = json::parse(in);
+        doc = json::parse(text);
     } catch (const json::exception& e) {
         throw std::runtime_error(label + ": not valid JSON: " + e.what());
     }

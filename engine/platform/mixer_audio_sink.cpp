@@ -16,6 +16,7 @@
 
 #include "engine/platform/cache_folder.h"
 #include "engine/platform/kept_clips.h"
+#include "engine/platform/safe_file.h"
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -30,10 +31,11 @@ namespace fs = std::filesystem;
 namespace {
 
 nlohmann::json readBook(const std::string& recipesFile) {
-    std::ifstream in(recipesFile, std::ios::binary);
-    if (!in) throw std::runtime_error(recipesFile + ": the sound recipes cannot be read");
+    std::string text, why;
+    if (!readRegularFile(recipesFile, kMaxAssetBytes, &text, &why, true))
+        throw std::runtime_error("the sound recipes cannot be read: " + why);
     try {
-        return nlohmann::json::parse(in);
+        return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(recipesFile + ": not valid JSON: " + e.what());
     }

@@ -73,6 +73,9 @@ private:
     std::uintmax_t readSoFar_ = 0;
 };
 
+// The most any of the game's own data files (settings, scenes, recipes, pictures) may hold.
+constexpr std::uintmax_t kMaxAssetBytes = std::uintmax_t(64) << 20;
+
 // The whole of a regular file of at most maxBytes (see RegularFile::open).
 bool readRegularFile(const std::string& path, std::uintmax_t maxBytes, std::string* out, std::string* error,
                      bool followLinks = false);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/render/svg_library.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -143,6 +144,37 @@ TEST(PictureCache, APictureOfOneOpaqueColourIsKeptAsItsColour) {
 
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture is kept and read back only at the size its recipe gives: for every shipped drawing
+// that size is known before it is made, and it is the size made.
+TEST(PictureCache, EveryShippedPictureIsMadeAtTheSizeItsKeyForetells) {
+    const fs::path images = fs::path(QV_ASSET_DIR) / "images";
+    engine::SvgLibrary svg(images.string());
+    int checked = 0;
+    for (const auto& e : fs::recursive_directory_iterator(images)) {
+        if (e.path().extension() != ".svg") continue;
+        std::string sprite = fs::relative(e.path(), images).replace_extension().string();
+        for (auto [w, h] : {std::pair{64, 64}, {101, 37}, {37, 101}, {250, 444}}) {
+            SCOPED_TRACE(sprite + " at " + std::to_string(w) + " x " + std::to_string(h));
+            int pw = 0, ph = 0;
+            ASSERT_TRUE(svg.pictureSize(sprite, w, h, &pw, &ph));
+            SDL_Surface* s = svg.rasterise(sprite, w, h);
+            ASSERT_TRUE(s);
+            EXPECT_EQ(s->w, pw);
+            EXPECT_EQ(s->h, ph);
+            const PictureCache::Key k = PictureCache::keyFor(svg, sprite, w, h);
+            EXPECT_EQ(k.w, pw);
+            EXPECT_EQ(k.h, ph);
+            SDL_FreeSurface(s);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 }  // namespace
