@@ -198,8 +198,9 @@ def run_one(binary, index, seed, keep):
             out, code = "", "timeout"
         reports = len(SANITIZER.findall(out))
         if reports or code != 0:
-            problems.append(f"exit {code}, {reports} sanitizer lines: " + out.strip().splitlines()[-1][:300]
-                            if out.strip() else f"exit {code}")
+            lines = out.strip().splitlines()
+            said = [l for l in lines if SANITIZER.search(l)] or lines[-1:] or [""]
+            problems.append(f"exit {code}, {reports} sanitizer lines: {said[0][:300]}")
         dumps = 0
         for name in ["home1", "bonus", "level", "level2", "home2"]:
             path = os.path.join(work, name + ".json")

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/platform/safe_file.h"
 #include "engine/render/image_library.h"
 
 #include <algorithm>
@@ -113,11 +114,9 @@ const SvgLibrary::Source& SvgLibrary::source(const std::string& sprite) {
     if (it != sources_.end()) return it->second;
     Source s;
     if (validName(sprite)) {
-        std::ifstream in(pathOf(sprite), std::ios::binary);
-        if (in) {
-            std::ostringstream buf;
-            buf << in.rdbuf();
-            s.bytes = buf.str();
+        std::string why;
+        // Only a regular file: a folder or a FIFO in a picture's place is a missing picture.
+        if (readRegularFile(pathOf(sprite), kMaxAssetBytes, &s.bytes, &why, true)) {
             s.ok = !s.bytes.empty();
             s.aspect = drawingAspect(s.bytes);
             drawingSize(s.bytes, &s.width, &s.height);
