@@ -47,6 +47,11 @@ public:
     // right after every behaviour has had its call.
     virtual void onLeaving() {}
 
+    // The scene this behaviour belongs to is about to be unloaded for another one (its object is
+    // not kept across loads): the last moment to finish what the change cuts short, such as a
+    // fade of a sound that lives on.
+    virtual void onSceneUnload() {}
+
     bool awoken = false;   // awake() has run
     bool started = false;  // start() has run
 

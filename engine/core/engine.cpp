@@ -249,6 +249,11 @@ Object* Engine::keepOnlyOne(Object* obj) {
 }
 
 namespace {
+bool runnable(Behaviour* b) {
+    Object* o = b->object();
+    return o && o->alive() && b->enabled && o->activeInHierarchy();
+}
+
 void markKept(Object* o, std::vector<Object*>& out) {
     out.push_back(o);
     for (Object* k : o->children()) markKept(k, out);
@@ -256,6 +261,14 @@ void markKept(Object* o, std::vector<Object*>& out) {
 }  // namespace
 
 void Engine::unloadScene() {
+    // What goes is told first, while everything is still in place.
+    std::vector<Behaviour*> told = orderedBehaviours();
+    for (Behaviour* b : told) {
+        if (!runnable(b) || !b->started) continue;
+        Object* root = b->object();
+        while (root->parent_) root = root->parent_;
+        if (!root->keep_) b->onSceneUnload();
+    }
     std::vector<Object*> roots = roots_;
     for (Object* r : roots)
         if (!r->keep_) destroyNow(r);
@@ -351,12 +364,6 @@ const std::vector<Behaviour*>& Engine::orderedBehaviours() {
     return ordered_;
 }
 
-namespace {
-bool runnable(Behaviour* b) {
-    Object* o = b->object();
-    return o && o->alive() && b->enabled && o->activeInHierarchy();
-}
-}  // namespace
 
 void Engine::frame(float dt) {
     if (dt > kMaxFrameTime) dt = kMaxFrameTime;
@@ -587,6 +594,7 @@ void Engine::deliverInput() {
         switch (p.type) {
             case PointerInput::Type::Down: {
                 held_ = true;
+                ++pointerPresses_;
                 dragging_ = false;
                 pressScreen_ = p.world;
                 pressed_ = pointerTarget(hitTest(p.world));

@@ -149,6 +149,8 @@ public:
     void queueBackKey() { backQueued_ = true; }
     bool backKeyDown() const { return backDown_; }  // the back key went down this frame
     Object* pressedObject() const { return pressed_; }
+    // Pointer presses delivered so far (every down, whatever it landed on).
+    long long pointerPresses() const { return pointerPresses_; }
     // Hit test at a world point: the topmost active picture that takes presses.
     Object* hitTest(Vec2 world) const;
     // What takes the pointer for a hit on o: o or its nearest parent with a Button or a behaviour
@@ -249,6 +251,7 @@ private:
     std::vector<PointerInput> pointerQueue_;
     int touchCount_ = -1;
     bool held_ = false;
+    long long pointerPresses_ = 0;
     bool building_ = false;
     std::vector<Object*> built_;
     bool backQueued_ = false;

@@ -9,6 +9,7 @@
 #include "game/actions/rocket2_script.h"
 #include "game/actions/rocket_script.h"
 #include "game/board/game_script.h"
+#include "game/level_panels/obmen_script.h"
 #include "game/level_panels/panel_script.h"
 #include "game/state/within.h"
 #include "game/state/stored_numbers.h"
@@ -24,6 +25,8 @@ namespace {
 
 // The hammer's parking place, off the left edge of the screen.
 constexpr float kHammerParkX = -7;
+// The centre of the six-gem piece's patch lies half a row above the tile it is dropped on.
+constexpr float kSixPatchRise = 0.335f;
 
 void setSortingOrder(Object* o, int order) {
     if (auto* im = o ? o->get<engine::Image>() : nullptr) im->sortingOrder = order;
@@ -143,6 +146,50 @@ float ChoiceScript::panelScale() const { return Gemsv ? Gemsv->localScale().y : 
 void ChoiceScript::update() {
     if (!abool) panelStep();
     if (live(hammer4)) swing();
+    if (live(newsixgobj)) sixOutline();
+}
+
+Object* ChoiceScript::sixDropTile() const {
+    if (!live(newsixgobj) || !gs) return nullptr;
+    for (int x = 0; x < gs->gemstile2.width(); ++x)
+        for (int y = 0; y < gs->gemstile2.height(); ++y) {
+            Object* tile = gs->gemstile2(x, y);
+            if (live(tile) && tile->name != "null2" && within(newsixgobj, tile, 0.2f)) return tile;
+        }
+    return nullptr;
+}
+
+void ChoiceScript::sixOutline() {
+    Object* outline = nullptr;
+    for (Object* child : newsixgobj->children())
+        if (child->name == "sixfootprint") outline = child;
+    if (!outline) return;
+    // Only where a release would take (a dragged piece within 0.2 of a tile), on that tile's patch:
+    // the tile, its two neighbours and the three above, each cell outlined where a tile will turn.
+    Object* tile = sixbool ? sixDropTile() : nullptr;
+    if (!tile) {
+        if (outline->activeSelf()) outline->setActive(false);
+        return;
+    }
+    // On the board's grid: the cell the tile rests on (a tile lies within millimetres of it).
+    Vec3 at = tile->position();
+    for (int x = 0; x < gs->gemstile.width(); ++x)
+        for (int y = 0; y < gs->gemstile.height(); ++y)
+            if (const Object* c = gs->gemstile(x, y); c && within(at, c->position(), 0.2f)) at = c->position();
+    outline->setPosition({at.x, at.y + kSixPatchRise, outline->position().z});
+    for (Object* cell : outline->children()) {
+        const Vec3 spot = cell->position();
+        bool turns = false;
+        for (int x = 0; x < gs->gemstile.width() && !turns; ++x)
+            for (int y = 0; y < gs->gemstile.height() && !turns; ++y) {
+                const Object* c = gs->gemstile(x, y);
+                if (!c || !within(spot, c->position(), 0.2f)) continue;
+                const std::string& n = c->name;
+                turns = n.size() == 1 && n[0] >= '1' && n[0] <= '7';
+            }
+        if (cell->activeSelf() != turns) cell->setActive(turns);
+    }
+    if (!outline->activeSelf()) outline->setActive(true);
 }
 
 void ChoiceScript::panelStep() {
@@ -245,6 +292,7 @@ void ChoiceScript::onPointerDown(const engine::PointerEvent& ev) {
     // A press can come before the bar's first frame; look the others up then.
     if (!started) findAll();
     position = ev.world;
+    plusPressed_ = -1;
     if (blocked()) return;
 
     // The hammer. While it swings or fades (its area may be live) it cannot be picked up.
@@ -283,6 +331,7 @@ void ChoiceScript::onPointerDown(const engine::PointerEvent& ev) {
             return;
         }
     }
+    plusPressed_ = plusIconAt(position);
     // The panel's buttons: close, or take a token of one kind.
     if (b == 2) {
         if (within(position, del, 0.2f)) b = 3;
@@ -291,6 +340,7 @@ void ChoiceScript::onPointerDown(const engine::PointerEvent& ev) {
             if (!within(position, button, 0.2f) || !gbj[size_t(i)]) continue;
             newgbj = instantiate(gbj[size_t(i)]);
             newgbj->name = "ng" + std::to_string(i);
+            tokenMoved_ = false;
             Vec3 at = button->position();
             newgbj->setPosition({at.x, at.y + 1, -1});
             setSortingOrder(newgbj, 3);
@@ -304,16 +354,23 @@ void ChoiceScript::onDrag(const engine::PointerEvent& ev) {
     if (live(newgbj) && !abool) {
         if (b == 2) b = 3;  // the panel closes as soon as a token is dragged
         moveTo(newgbj, position.x, position.y + 1);
+        tokenMoved_ = true;
     }
     if (live(newsixgobj) && !abool && panelScale() == 0) {
         moveTo(newsixgobj, position.x, position.y + 1);
         sixbool = true;
+        sixOutline();
     }
 }
 
 void ChoiceScript::onPointerUp(const engine::PointerEvent& ev) {
     position = ev.world;
+    const int plus = plusPressed_;
+    plusPressed_ = -1;
     if (blocked()) return;
+    // A tap on a booster that shows "+" (none left) opens the exchange, as the coin counter does.
+    if (plus >= 0 && plusIconAt(position) == plus)
+        if (auto* exchange = findOfType<ObmenScript>()) exchange->DownBtn();
     // A tap on the hammer icon without a drag puts the hammer back (not one that is swinging).
     if (within(position, hammerimg, 0.5f) && !gemsbool && a == 0) {
         moveTo(hammer4, kHammerParkX, 0);
@@ -323,16 +380,35 @@ void ChoiceScript::onPointerUp(const engine::PointerEvent& ev) {
         destroy(newsixgobj, 0.05f);
         newsixgobj = nullptr;
     }
-    // A token let go over a kind button is put back: it is gone, and the end of the drag that
-    // may follow has no token to drop.
-    if (live(newgbj)) {
-        for (int i = 0; i < 5; ++i) {
-            if (!within(position, gvib[size_t(i)], 0.2f)) continue;
-            destroy(newgbj);
-            newgbj = nullptr;
-            break;
-        }
+    // A token let go over its kind button while the panel shows is put back: it is gone, and the
+    // end of the drag that may follow has no token to drop.
+    if (live(newgbj) && tokenOnItsButton()) {
+        destroy(newgbj);
+        newgbj = nullptr;
     }
+}
+
+int ChoiceScript::plusIconAt(engine::Vec2 p) const {
+    // Only while the gem choice panel is shut: open, it lies over the icons.
+    if (b != 0 || gemsbool || panelScale() != 0) return -1;
+    const Object* icons[5] = {rocketimg2, rocketimg, sixgemsimg, gemsimg, hammerimg};  // by booster index
+    for (int i = 0; i < 5; ++i)
+        if (within(p, icons[i], 0.5f) && store().getInt("quantity" + std::to_string(i)) < 1) return i;
+    return -1;
+}
+
+bool ChoiceScript::tokenOnItsButton() const {
+    // It is the token that counts, not the finger (which is a unit below it): a token carried onto
+    // the bottom row leaves the finger over the place where a kind button hides in the closed panel.
+    if (!gemsbool) return false;
+    for (int i = 0; i < 5; ++i) {
+        if (newgbj->name != "ng" + std::to_string(i)) continue;
+        Object* button = gvib[size_t(i)];
+        // A tap: the token has not left the button it came from.
+        if (!tokenMoved_) return within(position, button, 0.2f);
+        return within(newgbj, button, 0.2f);
+    }
+    return false;
 }
 
 void ChoiceScript::onEndDrag(const engine::PointerEvent&) {

@@ -79,9 +79,20 @@ private:
     void returnRockets();
     // Arms a parked rocket next to its icon, or parks an armed one that is not flying.
     void rocketIcon(bool column);
+    // The booster whose icon lies under p and shows "+" (none left), while the icons answer; or -1.
+    int plusIconAt(engine::Vec2 p) const;
+    // The kind token in hand lies on the kind button it came from, while the panel shows.
+    bool tokenOnItsButton() const;
     void dropToken();
     void dropSixPiece();
+    // The tile a release of the six-gem piece in hand would take (within 0.2 of it), if any.
+    engine::Object* sixDropTile() const;
+    // Puts the carried piece's gold outline on the patch that a release would turn, or hides it.
+    void sixOutline();
     bool live(const engine::Object* o) const { return o && o->alive(); }
+
+    bool tokenMoved_ = false;  // the kind token in hand has followed a drag
+    int plusPressed_ = -1;     // the booster showing "+" that the press in progress came down on
 };
 
 }  // namespace game

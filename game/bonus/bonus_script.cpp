@@ -110,6 +110,15 @@ void BonusScript::revealOthers() {
     }
 }
 
+bool BonusScript::cardPressed() const {
+    for (int i = 0; i < 6; ++i) {
+        engine::Object* card = find("newbonus" + std::to_string(i));
+        auto* nb = card ? card->get<NewBonusScript>() : nullptr;
+        if (nb && nb->vv) return true;
+    }
+    return false;
+}
+
 void BonusScript::ExitBonus() {
     playSound(clickbonus);
     loadScene("Houmegame");

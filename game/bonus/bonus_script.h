@@ -20,6 +20,9 @@ public:
 
     void ExitBonus();
 
+    // Whether one of the six cards has been pressed: the day's one turn is taken.
+    bool cardPressed() const;
+
     engine::Object* clickbonus = nullptr;
     std::vector<engine::Object*> img;
     // The six card faces, by prize index, and the name each picture goes by: "bonus" followed by

@@ -207,7 +207,9 @@ void NewBonusScript::drawFace() {
 }
 
 void NewBonusScript::onPointerDown(const engine::PointerEvent&) {
-    if (vv) return;
+    // One card a day: once any card is pressed, no card takes another press (the dimming layer
+    // only comes up over the others when the pressed card is edge-on, ten frames later).
+    if (vv || (bs && bs->cardPressed())) return;
     playSound(clickbonus);
     value = 1;
     vv = true;

@@ -69,6 +69,9 @@ void HoumeGameScript::describe(engine::Fields& f) {
 
 void HoumeGameScript::awake() {
     const engine::LocalDateTime now = device().now();
+    // The device clock may have been set back since the last bonus: the chest then waits at most
+    // a day from now, and the clock below never counts from a moment ahead of now.
+    clampNextBonus(store(), now);
     // Bonus availability: no next-bonus moment stored means a bonus waits. A stored moment that is
     // no date at all (a damaged store) must not lock the chest for good, so it counts as reached.
     if (!hasNextBonus(store())) {
@@ -80,8 +83,8 @@ void HoumeGameScript::awake() {
         bl = true;
     }
     // The clock starts at 23:59:59 less the time since the last bonus (days are not counted).
-    if (auto last = storedLastSession(store())) {
-        ts = now - *last;
+    if (auto since = timeSinceLastBonus(store(), now)) {
+        ts = *since;
         hour -= ts.hours();
         minute -= ts.minutes();
         second -= ts.seconds();

@@ -75,6 +75,11 @@ void ObmenHoumeScript::ObmenOffBtn() {
     aaa = 5;
 }
 
+engine::Object* ObmenHoumeScript::rowOf(int i) const {
+    engine::Object* button = textobmen[size_t(i)];
+    return button && button->parent() != object() ? button->parent() : button;
+}
+
 void ObmenHoumeScript::stocked(int booster, int stock) {
     quantity_help[size_t(booster)] = stock;
     setLabelText(textmoney, std::to_string(c));

@@ -29,6 +29,8 @@ public:
 protected:
     const PanelPop& pop() const override { return kHomeExchangePop; }
     void stocked(int booster, int stock) override;
+    // The price button sits in a row with the booster's picture and price.
+    engine::Object* rowOf(int i) const override;
 };
 
 }  // namespace game

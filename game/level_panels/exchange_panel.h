@@ -37,13 +37,23 @@ public:
 
     void update() override;
 
-    // Re-reads the balance and recaptions the five price buttons.
+    // Re-reads the balance and recaptions the five price buttons; a row that cannot buy is drawn
+    // dimmed.
     void TextObmen();
     // The exchange at price button i.
     void exchange(int i);
 
+    // How long the new stock stays up on a row after a purchase: it pops in, rests and fades.
+    static constexpr float kStockPopSeconds = 1.6f;
+    // The opacity of a row that cannot buy: its pictures, and its texts (which stay readable).
+    static constexpr float kDimmedPicture = 0.45f;
+    static constexpr float kDimmedText = 0.7f;
+
     engine::Object* clicksound = nullptr;
     std::vector<engine::Object*> textobmen = std::vector<engine::Object*>(5, nullptr);
+    // The badges on which a row's new stock pops up ("Text100stock" …), and how long each has been up.
+    std::vector<engine::Object*> stockpop = std::vector<engine::Object*>(5, nullptr);
+    std::vector<float> stockpoptime = std::vector<float>(5, -1.0f);
     engine::Object* textads = nullptr;
     engine::Object* black = nullptr;
     int aaa = 0;
@@ -61,12 +71,20 @@ protected:
     virtual void paid(int price) {}
     // After the new stock of booster b is stored.
     virtual void stocked(int booster, int stock) = 0;
+    // The row of price button i: the button itself, or the row that holds it with the booster's
+    // picture and price.
+    virtual engine::Object* rowOf(int i) const { return textobmen[size_t(i)]; }
 
     // The fields shared by both panels and the five price operations, for describe().
     void describeCommon(engine::Fields& f);
     // Sets the watch-video caption and chooses the captions by the stored language; finds the
-    // price buttons.
+    // price buttons and empties their captions, which only TextObmen() fills.
     void setUpCaptions();
+
+private:
+    void dimRow(int i, bool dimmed);
+    void popStock(int i, int stock);
+    void stockPopStep();
 };
 
 }  // namespace game

@@ -76,13 +76,23 @@ void SettingsPanel::update() {
         volume -= 0.02f;
         engine::Sound* m = music();
         if (m) m->setVolume(volume);
-        if (volume <= 0) {
-            volume = 0;
-            if (m) m->stop();
-            volumemute = false;
-        }
+        if (volume <= 0) endFade();
     }
     if (bb) pop().step(value, &bb, scaleX, scaleY, color, object(), black);
+}
+
+void SettingsPanel::endFade() {
+    volume = 0;
+    if (engine::Sound* m = music()) m->stop();
+    volumemute = false;
+}
+
+void SettingsPanel::onSceneUnload() {
+    // A fade-out that a scene change cuts short ends as it would have ended: the music stops. The
+    // home music lives on in the next scene, where nothing would ever lower or stop it.
+    if (!volumemute) return;
+    if (engine::Sound* m = music()) m->setVolume(0);
+    endFade();
 }
 
 void SettingsPanel::Setting() {

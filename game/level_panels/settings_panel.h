@@ -12,6 +12,7 @@ namespace game {
 class SettingsPanel : public engine::Behaviour {
 public:
     void update() override;
+    void onSceneUnload() override;
 
     // Opens the panel unless it is open or otherOpen() says another panel is in the way.
     void Setting();
@@ -54,6 +55,8 @@ protected:
     void setUpSwitches(bool onlyIfSilent);
 
     engine::Sound* music() const;
+    // The music fade-out's last step: the music stops.
+    void endFade();
 };
 
 }  // namespace game

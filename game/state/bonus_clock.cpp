@@ -37,4 +37,20 @@ std::optional<engine::LocalDateTime> storedLastSession(const engine::Store& stor
     return engine::parseDateTime(store.getString("LastSession"));
 }
 
+bool clampNextBonus(engine::Store& store, const engine::LocalDateTime& now) {
+    if (!hasNextBonus(store)) return false;
+    const auto next = storedNextBonus(store, now);
+    if (!next || *next <= now.addDays(1)) return false;
+    storeBonusTaken(store, now);
+    return true;
+}
+
+std::optional<engine::TimeSpan> timeSinceLastBonus(const engine::Store& store, const engine::LocalDateTime& now) {
+    const auto last = storedLastSession(store);
+    if (!last) return std::nullopt;
+    engine::TimeSpan since = now - *last;
+    if (since.totalSeconds < 0) since.totalSeconds = 0;
+    return since;
+}
+
 }  // namespace game

@@ -27,4 +27,14 @@ std::optional<engine::LocalDateTime> storedNextBonus(const engine::Store& store,
 // The moment of the last bonus, or nullopt when "LastSession" is absent or does not parse.
 std::optional<engine::LocalDateTime> storedLastSession(const engine::Store& store);
 
+// A stored next-bonus moment more than one day after `now` comes from a device clock set back
+// since the bonus was taken: the bonus then counts as taken at `now` (both moments are stored
+// again), so the chest never stays locked more than a day by the clock the device shows now.
+// Returns whether the store changed.
+bool clampNextBonus(engine::Store& store, const engine::LocalDateTime& now);
+
+// The time from the last bonus to `now`, never negative (a last bonus ahead of `now` counts as
+// taken at `now`); nullopt when no last bonus is stored or it does not parse.
+std::optional<engine::TimeSpan> timeSinceLastBonus(const engine::Store& store, const engine::LocalDateTime& now);
+
 }  // namespace game

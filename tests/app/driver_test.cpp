@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <thread>
 #include <cstdlib>
@@ -229,7 +230,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, DriverErrorTest,
                                            BadLine{"clock 2024-13-01 00:00:00", 1, "clock wants"},
                                            BadLine{"cell 1 1", 1, "no GameScript"}, BadLine{"scene Nowhere", 1, "no such scene"},
                                            BadLine{"dump", 1, "usage: dump FILE"},
-                                           BadLine{"wait-file", 1, "usage: wait-file FILE"}));
+                                           BadLine{"wait-file", 1, "usage: wait-file FILE"}),
+                         // Each case is named after its bad line, e.g. "frames_1_2".
+                         [](const ::testing::TestParamInfo<BadLine>& info) {
+                             std::istringstream in(info.param.script);
+                             std::string line;
+                             for (int i = 0; i < info.param.line; ++i) std::getline(in, line);
+                             for (char& ch : line)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return line;
+                         });
 
 // In a window the same script runs in real time: the window loop asks the driver before every
 // frame. Here a plain loop stands in for the window's.

@@ -133,6 +133,18 @@ hint = obj("handimg", (0.1, 3.25, 0), scale=0.01, comps=[
     obj("hand", (235, 105, 0), [image("ui/hand", 120, 140, ray=False)], rotation=200),
 ])
 
+# The hints for a player stuck on the board (BoardHintScript): the hand that points at a wall with
+# a pair under it, and the notice over the board when no pair is left. Neither takes presses: a
+# tap goes on to the wall's cell or finishes the level. Both lie under the panels and their dims.
+board_hints = obj("boardhint", scale=0.01, comps=[
+    behaviour("BoardHintScript", wallhand="wallhand", nomoves="nomoves"),
+], children=[
+    obj("wallhand", active=False, comps=[image("ui/hand", 120, 140, ray=False)]),
+    obj("nomoves", (0, -140, 0), active=False, comps=[image("ui/notice", 620, 170, ray=False)], children=[
+        obj("nomovestext", (0, 4, 0), [label("", 28, 570, 140, outline=True)]),
+    ]),
+])
+
 # Also the exchange panel's dimming image; it takes no presses (see game_panels.py).
 dim = obj("blackimg", (0, 0, 0), scale=0.01, comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0], ray=False)])
 
@@ -186,7 +198,7 @@ sounds = [
 
 
 def build():
-    objects = ([controller, board_backing, canvas, header] + game_boosters.objects() + [jet, hint, dim, start_panel,
+    objects = ([controller, board_backing, canvas, header] + game_boosters.objects() + [jet, hint, board_hints, dim, start_panel,
                complete_panel, gameover_panel] + game_panels.objects() + controllers + sounds)
     write_scene("Game", objects, templates + game_boosters.templates() + game_panels.templates())
 

@@ -40,8 +40,10 @@ for i, (icon, sprite, stock) in enumerate(BOOSTERS):
     stock_labels[stock] = stock_name
     bar_children.append(obj(f"slot{i}", (x, ICON_Y, 0), [image("boosters/icon_bg", 110, 110, ray=False)], [
         obj(icon, (0, 0, 0), [image(sprite, w, h, ray=False)]),
+        # The stock on its badge: a number, or "+" when none are left (a tap on it then opens the
+        # exchange). The label keeps to the badge: the large "+" is drawn as big as fits.
         obj(f"stockchip{i}", (36, -36, 0), [image("ui/round_button", 48, 48, ray=False)], [
-            obj(stock_name, (0, 1, 0), [label("3", 30, 60, 60, outline=True)]),
+            obj(stock_name, (0, 1, 0), [label("3", 30, 46, 46, outline=True, fit=True)]),
         ]),
     ]))
 
@@ -119,14 +121,20 @@ def kind_token_template(i):
 # The six-gem piece. Its contact area is 136 x 67 canvas units (1.36 x 0.67 world), raised by half
 # its height: dropped within 0.2 of a tile it overlaps exactly that tile, its left and right
 # neighbours and the three tiles above them, and no others, so one piece turns SIX tiles into "6"
-# (three on the top row, fewer at the board's sides). The gold outline shows that patch while the
-# piece is carried. The area stays off until the drop.
+# (three on the top row, fewer at the board's sides). While the piece is carried, the gold outline
+# shows those tiles only where a release would take (within 0.2 of a tile): ChoiceScript puts the
+# outline on that tile's patch, one frame a cell ("sixcell0".."sixcell5", the row it lies on first,
+# left to right), each shown where a tile will turn. The area stays off until the drop.
+SIX_CELLS = [(dx * 65, (dy - 0.5) * 67) for dy in (0, 1) for dx in (-1, 0, 1)]
 six_piece_template = obj("sixpiece", scale=0.01, comps=[
     image("tiles/six", 70, 70, order=3, ray=False),
     {"type": "BoxArea", "size": [136, 67], "offset": [0, 33.5], "isTrigger": True, "enabled": False},
     behaviour("GemsVScript"),
 ], children=[
-    obj("sixfootprint", (0, 33.5, 0), [image("boosters/six_footprint", 195, 134, order=2, ray=False)]),
+    obj("sixfootprint", (0, 33.5, 0), active=False, children=[
+        obj(f"sixcell{i}", (x, y, 0), [image("boosters/six_cell", 65, 67, order=2, ray=False)])
+        for i, (x, y) in enumerate(SIX_CELLS)
+    ]),
 ])
 
 

@@ -114,6 +114,7 @@ def exchange_row(i, name, price, picture, size):
         obj(name + "caption", (154, 1, 0), [plabel("", 25, 210, 56, outline=True, fit=True)]),
         obj(name + "slot", (-196, -2, 0), [pimage("boosters/icon_bg", 92, 92, ray=False)], [
             obj(name + "picture", (0, 0, 0), [pimage(picture, size[0], size[1], ray=False)]),
+            stock_pop(name, 34, 46, order=POP),
         ]),
         obj(name + "coin", (-94, -2, 0), [pimage("ui/coin_icon", 46, 46, ray=False)]),
         obj(name + "price", (0, -1, 0), [plabel(str(price), 38, 130, 60, color=CREAM_TEXT, align="left", fit=True)]),

@@ -86,6 +86,7 @@ def price_row(i, name, price, icon):
     return obj(f"pricerow{i}", (0, y, 0), children=[
         obj(f"priceicon{i}", (-200, 0, 0), [image("boosters/icon_bg", 104, 104, ray=False)], [
             obj(f"priceboost{i}", (0, 0, 0), [image(icon, w, h, ray=False)]),
+            stock_pop(name, 38, 50),
         ]),
         obj(f"pricecoin{i}", (-90, 0, 0), [image("ui/coin_icon", 46, 46, ray=False)]),
         obj(f"pricetext{i}", (-20, 2, 0), [label(str(price), 36, 100, 60, color=CREAM_TEXT, fit=True)]),

@@ -79,6 +79,16 @@ def text_button(name, sprite, caption_name, caption, pos, target, w=240, h=90, f
 
 
 
+def stock_pop(name, at, size, order=None):
+    """The badge on an exchange row's booster picture (lower right, `at` from its centre) on which
+    the booster's new stock pops up for a moment after a purchase; the exchange shows, sizes and
+    fades it. Named after the row's price button: <button>stock, its label <button>stocktext."""
+    return obj(name + "stock", (at, -at, 0), active=False,
+               comps=[image("ui/round_button", size, size, order=order, ray=False)],
+               children=[obj(name + "stocktext", (0, 1, 0),
+                             [label("", 28, size - 2, size - 2, order=order, outline=True, fit=True)])])
+
+
 def write_scene(name, objects, templates=()):
     """Writes assets/scenes/<name>.json."""
     scene = {"scene": name, "objects": list(objects)}

@@ -172,6 +172,33 @@ TEST(BonusScene, ASecondPressOnTheSameCardDoesNothing) {
     EXPECT_EQ(soundsPlayed(t.h, "coin3sound"), 1);
 }
 
+// A second card pressed while the first still turns (before the dimming layer comes up over the
+// others) neither turns nor pays: one prize a day.
+TEST(BonusScene, OnceACardIsPressedNoOtherCardTakesAPress) {
+    for (int later : {0, 4, 8}) {
+        SCOPED_TRACE(later);
+        Bonus t;
+        t.enter();
+        ASSERT_TRUE(t.dealt());
+        engine::Store& s = t.h.store();
+        const auto before = payoutKeys(s);
+        const long long since = t.h.engine().frameCount();
+        t.h.press("newbonus0");
+        t.h.frames(later);
+        ASSERT_FALSE(t.controller().zbool);  // the layer is not up yet: the press reaches the card
+        t.h.press("newbonus1");
+        EXPECT_FALSE(t.card(1).vv);
+        EXPECT_EQ(soundsPlayed(t.h, "clickbonus", since), 1);
+        t.h.seconds(5);
+        const int prize = t.card(0).c;
+        auto after = before;
+        after[kPayouts[prize].key] += kPayouts[prize].amount;
+        EXPECT_EQ(payoutKeys(s), after);
+        EXPECT_EQ(leveltest::countNamed(t.h, "newgob"), 1);
+        EXPECT_EQ(soundsPlayed(t.h, "coin3sound", since), 1);
+    }
+}
+
 // One table of the six prizes, each won through a press: the five faces the pressed card must not
 // draw are marked as dealt, so its draw lands on the prize of the row.
 TEST(BonusScene, EachPrizePaysIntoItsKey) {

@@ -156,6 +156,57 @@ TEST_F(BoosterBar, WithNoTokensLeftThePanelStaysShut) {
     EXPECT_EQ(panelScale(), 0.0f);
 }
 
+// None left: the icon shows "+", and a tap on it opens the exchange, as the coin counter does.
+TEST_F(BoosterBar, ATapOnABoosterShowingPlusOpensTheExchange) {
+    const char* const icons[5] = {"rocketleftimg", "rocketimg", "sixgemsimg", "gemsimg", "hammerimg"};  // by booster
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(icons[i]);
+        reset();
+        setStock(i, 0);
+        const long long since = frame();
+        tap(icons[i]);
+        EXPECT_NE(exchange().aaa, 0);
+        EXPECT_TRUE(lv().until([] { return exchange().aaa == 4; }, 40)) << "the exchange opens";
+        EXPECT_EQ(playtest::soundsSince(h().engine(), "clicksound", since), 1);
+        // And nothing else happens on the bar.
+        EXPECT_EQ(cs().b, 0);
+        EXPECT_FALSE(cs().abool);
+        EXPECT_FALSE(cs().roketbool);
+        EXPECT_FALSE(cs().roketbool2);
+        EXPECT_EQ(playtest::countNamed(h().engine(), "newsixgobj"), 0);
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(stock(k), k == i ? 0 : 3) << "booster " << k;
+    }
+    struct NoOpen {
+        const char* what;
+        std::function<void()> act;
+    };
+    const std::vector<NoOpen> none = {
+        {"a booster with some left", [] { tap("hammerimg"); }},
+        {"a \"+\" pressed and dragged away", [] {
+             setStock(2, 0);
+             drag(at("sixgemsimg"), {at("sixgemsimg").x, 2.5f});
+         }},
+        {"a \"+\" under the open gem choice panel", [] {
+             setStock(4, 0);
+             openPanel();
+             tap("hammerimg");
+         }},
+        {"the level failed", [] {
+             setStock(2, 0);
+             gs().gameoverbool = true;
+             tap("sixgemsimg");
+             gs().gameoverbool = false;
+         }},
+    };
+    for (const NoOpen& c : none) {
+        SCOPED_TRACE(c.what);
+        reset();
+        c.act();
+        h().frames(4);
+        EXPECT_EQ(exchange().aaa, 0);
+    }
+}
+
 TEST_F(BoosterBar, WhileThePanelIsOpenTheOtherIconsDoNotAnswer) {
     for (const char* icon : {"hammerimg", "sixgemsimg", "rocketimg", "rocketleftimg"}) {
         SCOPED_TRACE(icon);

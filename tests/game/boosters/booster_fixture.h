@@ -8,6 +8,7 @@
 
 #include "game/actions/gems_v_script.h"
 #include "game/actions/hammer4_script.h"
+#include "game/level_panels/obmen_script.h"
 #include "tests/game/play/play_fixture.h"
 
 namespace boostertest {
@@ -71,6 +72,16 @@ protected:
         Object* row = e.find("newrocket2");
         row->setPosition({-5, 1, row->position().z});
         for (int i = 0; i < 5; ++i) setStock(i, 3);
+        // The exchange shut (a tap on a "+" opens it), as its closing leaves it.
+        game::ObmenScript& ex = exchange();
+        ex.aaa = 0;
+        ex.scaleX = ex.scaleY = ex.color = 0;
+        Vec3 es = ex.object()->localScale();
+        ex.object()->setLocalScale({0, 0, es.z});
+        if (ex.black) {
+            ex.black->get<engine::Image>()->color = {1, 1, 1, 0};
+            ex.black->setActive(false);
+        }
         h().frames(4);  // anything destroyed above is gone, the moved areas seen by the contact pass
     }
 
@@ -93,6 +104,7 @@ protected:
     static Object* rocket() { return h().find("newrocket"); }
     static Object* rocket2() { return h().find("newrocket2"); }
     static Object* hammer() { return h().find("hammer4"); }
+    static game::ObmenScript& exchange() { return *h().engine().findOfType<game::ObmenScript>(); }
     static game::RocketScript& rs() { return *rocket()->get<game::RocketScript>(); }
     static game::Rocket2Script& rs2() { return *rocket2()->get<game::Rocket2Script>(); }
     static float panelScale() { return cs().Gemsv->localScale().y; }

@@ -1,5 +1,8 @@
 // The pieces carried from the bar onto the board: the kind tokens of the gem choice panel and the
 // six-gem piece. Where they land, what they turn, and the stock they take.
+#include <set>
+#include <utility>
+
 #include "tests/game/boosters/booster_fixture.h"
 
 namespace boostertest {
@@ -95,14 +98,44 @@ TEST_F(Pieces, ATokenLetGoOnItsButtonIsPutBack) {
     tap(button);
     EXPECT_EQ(live("ng1"), 0);
     EXPECT_EQ(cs().b, 2);
-    // A small wiggle that ends on the button: put back too, though the panel has begun to close.
+    h().frames(2);
+    EXPECT_EQ(lv().board(), before);
+    EXPECT_EQ(stock(3), 3);
+}
+
+// The token rides a unit above the finger: on the bottom row it leaves the finger where the kind
+// buttons of the closed panel hide (columns 2, 5 and 7 lie right under buttons 1, 3 and 4). What
+// counts is the token: it gives the tile its kind.
+TEST_F(Pieces, ATokenOnTheBottomRowOverAHiddenKindButtonGivesTheTileItsKind) {
+    struct Case {
+        int column;
+        int button;  // the kind button under the finger
+    };
+    for (const Case& c : {Case{2, 1}, Case{5, 3}, Case{7, 4}}) {
+        SCOPED_TRACE(c.column);
+        reset();
+        craft(Board::withSparePair());
+        const Vec2 finger = fingerFor(cellAt(c.column, 0));
+        ASSERT_LT(std::fabs(finger.x - at("g" + std::to_string(c.button)).x), 0.2f);
+        ASSERT_LT(std::fabs(finger.y - at("g" + std::to_string(c.button)).y), 0.2f);
+        const int kind = lv().name(c.column, 0) == "5" ? 0 : 4;  // a kind the tile does not have
+        dropToken(kind, cellAt(c.column, 0));
+        EXPECT_EQ(lv().name(c.column, 0), std::to_string(kind + 1));
+        EXPECT_EQ(lv().tile(c.column, 0)->name, std::to_string(kind + 1));
+        EXPECT_EQ(stock(3), 2);
+        h().frames(3);
+        EXPECT_EQ(live("ng" + std::to_string(kind)), 0);
+    }
+    // A token carried a little way from its button and let go over the bottom row takes too.
+    reset();
+    craft(Board::withSparePair());
+    openPanel();
+    const Vec2 button = at("g1");
     h().down(button.x, button.y);
     h().move(button.x + 0.1f, button.y);
     h().up(button.x + 0.05f, button.y);
-    h().frames(2);
-    EXPECT_EQ(live("ng1"), 0);
-    EXPECT_EQ(lv().board(), before);
-    EXPECT_EQ(stock(3), 3);
+    EXPECT_EQ(lv().name(2, 0), "2");
+    EXPECT_EQ(stock(3), 2);
 }
 
 TEST_F(Pieces, ASixGemPieceThatLandsOnNoTileIsGoneInAMomentAndUsesNothing) {
@@ -166,6 +199,73 @@ TEST_F(Pieces, ASixGemPieceOnATileMakesSixTilesThatOnePressClears) {
     EXPECT_EQ(ss().newscore, 6 * 30);
     EXPECT_EQ(gs().s, 6);
     EXPECT_EQ(mismatchAtRest(), "");
+}
+
+// The gold outline of a carried six-gem piece shows only where a release would take, on the cells
+// it would turn: what the player sees is what happens.
+TEST_F(Pieces, TheSixGemOutlineShowsJustTheCellsAReleaseTurns) {
+    struct Case {
+        const char* what;
+        int x, y;     // the tile aimed at
+        Vec2 off;     // from its centre
+        size_t cells; // outlined and turned
+        bool emptyTopRight = false;
+    };
+    const std::vector<Case> cases = {
+        {"on a tile, off its centre", 4, 4, {0.15f, -0.12f}, 6},
+        {"at the board's left edge", 0, 3, {-0.1f, 0.1f}, 4},
+        {"on the top row", 6, 9, {0, 0}, 3},
+        {"with an empty cell in the patch", 4, 8, {0.05f, 0.05f}, 5, true},
+        {"between two tiles", 4, 4, {0.3f, 0}, 0},
+        {"between two rows", 4, 4, {0, 0.3f}, 0},
+    };
+    using Cells = std::set<std::pair<int, int>>;
+    auto cellAtPoint = [](Vec3 p) {
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 10; ++y)
+                if ((lv().cell(x, y)->position().xy() - p.xy()).length() < 0.05f) return std::make_pair(x, y);
+        return std::make_pair(-1, -1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        Board b = Board::withSparePair();
+        if (c.emptyTopRight) b(5, 9) = "9";
+        craft(b);
+        const Vec2 icon = at("sixgemsimg");
+        h().down(icon.x, icon.y);
+        Object* piece = h().find("newsixgobj");
+        ASSERT_NE(piece, nullptr);
+        Object* outline = nullptr;
+        for (Object* child : piece->children())
+            if (child->name == "sixfootprint") outline = child;
+        ASSERT_NE(outline, nullptr);
+        EXPECT_FALSE(outline->activeInHierarchy()) << "not before the piece is carried";
+        const Vec2 aim = cellAt(c.x, c.y) + c.off;
+        const Vec2 finger = fingerFor(aim);
+        h().move(icon.x, icon.y + 0.5f);
+        EXPECT_FALSE(outline->activeInHierarchy()) << "over the bar a release takes nothing";
+        h().move(finger.x, finger.y);
+        Cells outlined;
+        if (outline->activeInHierarchy()) {
+            EXPECT_NEAR(outline->position().x, cellAt(c.x, c.y).x, 1e-4f) << "snapped to the tile, not the piece";
+            EXPECT_NEAR(outline->position().y, cellAt(c.x, c.y).y + 0.335f, 1e-4f);
+            for (Object* cell : outline->children())
+                if (cell->activeInHierarchy()) {
+                    auto xy = cellAtPoint(cell->position());
+                    EXPECT_NE(xy.first, -1) << "an outline off the board's cells";
+                    outlined.insert(xy);
+                }
+        }
+        h().up(finger.x, finger.y);
+        h().frames(4);
+        Cells turned;
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 10; ++y)
+                if (lv().name(x, y) == "6") turned.insert({x, y});
+        EXPECT_EQ(outlined, turned);
+        EXPECT_EQ(outlined.size(), c.cells);
+    }
 }
 
 TEST_F(Pieces, ARocketsSevenTurnsSixUnderAPiece) {

@@ -56,6 +56,40 @@ TEST(HomeSettings, TheMusicFollowsTheStoredSwitchAndTheSwitchesWork) {
     EXPECT_FALSE(t.active("black3"));
 }
 
+// Music switched off and the home screen left while the home music still fades: the music lives on
+// into the next scene, and the fade ends there as it would have, stopped. Back home it stays off.
+TEST(HomeSettings, AFadeCutShortByLeavingTheHomeScreenEndsStopped) {
+    struct Way {
+        const char* button;
+        const char* scene;
+    };
+    for (const Way& w : {Way{"Bonushoumebtn", "Bonus"}, Way{"levelbtn", "Loading"}}) {
+        SCOPED_TRACE(w.scene);
+        Home t;
+        t.load();
+        t.h.press("settingbtn");
+        ASSERT_TRUE(t.until([&] { return t.settings().value == 3; }));
+        t.h.press("musicbtn");
+        t.h.press("settingclose");
+        ASSERT_TRUE(t.until([&] { return !t.settings().bb; }));
+        ASSERT_TRUE(t.settings().volumemute);  // still fading
+        engine::Object* music = t.h.find("fonmusichoume");
+        t.h.press(w.button);
+        ASSERT_EQ(t.h.engine().sceneName(), w.scene);
+        ASSERT_EQ(t.h.find("fonmusichoume"), music);
+        EXPECT_FALSE(music->get<engine::Sound>()->isPlaying());
+        EXPECT_EQ(music->get<engine::Sound>()->volume(), 0.0f);
+        t.h.seconds(1);
+        EXPECT_FALSE(music->get<engine::Sound>()->isPlaying());
+        if (std::string(w.scene) == "Bonus") {
+            t.h.press("img1");
+            ASSERT_EQ(t.h.engine().sceneName(), "Houmegame");
+            t.h.seconds(1);
+            EXPECT_FALSE(homeMusic(t)->isPlaying());
+        }
+    }
+}
+
 // While one panel is open its dimming image covers the other's button; the panels' own guards
 // refuse the opening too.
 TEST(HomeSettings, TheSettingsAndTheExchangeDoNotOpenOverEachOther) {
@@ -87,6 +121,9 @@ TEST(HomeExchange, CaptionsFollowTheBalanceAndAnExchangeBuysOneBooster) {
     const char* buttons[] = {"Text100", "Text200", "Text300", "Text400", "Text4002"};
     EXPECT_EQ(text(t.h, "Text100caption"), "Exchange");
     for (int i = 1; i < 5; ++i) EXPECT_EQ(text(t.h, std::string(buttons[i]) + "caption"), "Not enough");
+    // Only the row that can buy is drawn at full strength.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(hometest::opacity(t.h.engine().findIncludingInactive("priceboost" + std::to_string(i))) == 1.0f, i == 0) << i;
     EXPECT_EQ(text(t.h, "Textads"), "See");
     t.h.press("exchangebtn");
     ASSERT_TRUE(t.until([&] { return t.exchange().aaa == 4; }));
@@ -98,11 +135,34 @@ TEST(HomeExchange, CaptionsFollowTheBalanceAndAnExchangeBuysOneBooster) {
     EXPECT_EQ(t.exchange().quantity_help[4], 3);
     for (const char* b : buttons) EXPECT_EQ(text(t.h, std::string(b) + "caption"), "Not enough");
     EXPECT_EQ(t.exchange().aaa, 4);
+    // The row shows the new stock for a moment; every row is dimmed now (none can buy).
+    engine::Object* badge = t.h.engine().findIncludingInactive("Text100stock");
+    EXPECT_TRUE(badge->activeInHierarchy());
+    EXPECT_EQ(text(t.h, "Text100stocktext"), "3");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_LT(hometest::opacity(t.h.engine().findIncludingInactive("priceboost" + std::to_string(i))), 0.6f) << i;
+    ASSERT_TRUE(t.until([&] { return !badge->activeSelf(); }, 200));
     // A shortfall caption closes the panel and buys nothing.
     t.h.press("Text400");
     EXPECT_EQ(t.exchange().aaa, 5);
     EXPECT_EQ(t.h.store().getInt("MONEY"), 20);
     EXPECT_EQ(t.h.store().getInt("quantity0"), 3);
+}
+
+// A damaged, negative balance captions no button, as in the level's exchange: whatever the scene
+// wrote on a button, a press there only closes the panel and buys nothing.
+TEST(HomeExchange, ANegativeBalanceLeavesTheCaptionsEmptyAndBuysNothing) {
+    Home t(options("EN", {{"MONEY", -50}}));
+    t.load();
+    const char* buttons[] = {"Text100", "Text200", "Text300", "Text400", "Text4002"};
+    t.h.press("exchangebtn");
+    ASSERT_TRUE(t.until([&] { return t.exchange().aaa == 4; }));
+    for (const char* b : buttons) EXPECT_EQ(text(t.h, std::string(b) + "caption"), "") << b;
+    t.h.press("Text4002");
+    EXPECT_EQ(t.exchange().aaa, 5);
+    EXPECT_EQ(t.h.store().getInt("MONEY"), -50);
+    EXPECT_EQ(text(t.h, "textmoney"), "-50");
+    for (int b = 0; b < 5; ++b) EXPECT_EQ(t.h.store().getInt("quantity" + std::to_string(b)), 3) << b;
 }
 
 TEST(HomeExchange, TheCaptionsInEveryLanguage) {

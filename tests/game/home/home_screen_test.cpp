@@ -2,6 +2,7 @@
 // on the back key, sharing, and the kept home music and click sound across real scene loads.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/core/image.h"
@@ -109,9 +110,9 @@ TEST(BonusClock, StoredMomentsThatDoNotHelpLeaveTheClockOrTheChestAsTheyCan) {
         {"no last session", {{"RewardedYear", 2024}, {"RewardedMonth", 6}}, {}, false, "23 : 59 : 59"},
         {"the next bonus reached", {{"RewardedYear", 2024}, {"RewardedMonth", 5}, {"RewardedDay", 17},
                                     {"RewardedHour", 11}}, {{"LastSession", "2024-05-16 11:00:00"}}, true, nullptr},
-        // A clock set back an hour after the bonus: the time since it is negative.
+        // A clock set back an hour after the bonus: it counts as taken now.
         {"the clock set back", {{"RewardedYear", 2024}, {"RewardedMonth", 5}, {"RewardedDay", 18},
-                                {"RewardedHour", 13}}, {{"LastSession", "2024-05-17 13:00:00"}}, false, "24 : 59 : 59"},
+                                {"RewardedHour", 13}}, {{"LastSession", "2024-05-17 13:00:00"}}, false, "23 : 59 : 59"},
         {"a damaged next-bonus moment", {{"RewardedYear", 2024}, {"RewardedMonth", 13}}, {}, true, nullptr},
     };
     for (const Case& c : cases) {
@@ -126,6 +127,39 @@ TEST(BonusClock, StoredMomentsThatDoNotHelpLeaveTheClockOrTheChestAsTheyCan) {
             t.h.seconds(3);
             EXPECT_FALSE(t.home().bl);
         }
+    }
+}
+
+// Whether a clock text is a time of day: "HH : MM : SS", at most 23, 59 and 59.
+bool aTimeOfDay(const std::string& clock) {
+    int hh = -1, mm = -1, ss = -1;
+    char tail = 0;
+    if (std::sscanf(clock.c_str(), "%2d : %2d : %2d%c", &hh, &mm, &ss, &tail) != 3 || clock.size() != 12) return false;
+    return hh >= 0 && hh <= 23 && mm >= 0 && mm <= 59 && ss >= 0 && ss <= 59;
+}
+
+// A bonus taken while the device clock ran ahead, the clock then put right: the countdown never
+// shows more than a day nor a minute or second above 59, and the chest opens at most a day after
+// the first visit home by the clock put right.
+TEST(BonusClock, AClockSetBackSinceTheBonusCountsItAsTakenNow) {
+    for (long long ahead : {1LL, 61LL, 3 * 3600LL, 23 * 3600LL + 5, 2 * 86400LL}) {
+        SCOPED_TRACE(ahead);
+        Home t;
+        game::storeBonusTaken(t.h.store(), kNow.addSeconds(ahead));
+        t.load();
+        EXPECT_FALSE(t.home().bl);
+        EXPECT_EQ(text(t.h, "clocktext"), "23 : 59 : 59");
+        std::string odd;  // the first clock text that is no time of day
+        for (int i = 0; i < 130 && odd.empty(); ++i) {
+            t.h.frames(1);
+            if (!aTimeOfDay(text(t.h, "clocktext"))) odd = text(t.h, "clocktext");
+        }
+        EXPECT_EQ(odd, "");
+        // Home again a day and a second later: the bonus waits.
+        t.h.device().setClock(kNow.addSeconds(86400 + 1));
+        t.load();
+        EXPECT_TRUE(t.home().bl);
+        EXPECT_TRUE(t.active("openbonusimg"));
     }
 }
 

@@ -2,6 +2,8 @@
 // stock, booster bar, coin counter), a press on a shortfall caption, a damaged balance, the
 // opening replayed by a second press of the coin counter, and the counter out of reach under a
 // level-end panel.
+#include <algorithm>
+
 #include "tests/game/level_panels/panels.h"
 
 namespace {
@@ -88,6 +90,47 @@ TEST(Exchange, APlusStockBecomesOne) {
     EXPECT_EQ(stockLabel(lv, 4)->fontSize, 30);
     EXPECT_EQ(lv.h.store().getInt("quantity4"), 1);
     EXPECT_EQ(lv.h.store().getInt("MONEY"), 30);
+}
+
+// A row that cannot buy is drawn dimmed (its pictures and texts, the caption too), and a purchase
+// pops the booster's new stock up on its row for a moment.
+TEST(Exchange, RowsThatCannotBuyAreDimmedAndAPurchasePopsTheNewStock) {
+    qvtest::LevelFixture lv(options({{"MONEY", 250}}));
+    lv.untilPlayable();
+    openExchange(lv);
+    auto& e = lv.h.engine();
+    auto dimmed = [&] {
+        std::string s;
+        for (int i = 0; i < 5; ++i) {
+            const std::string b = kButtons[i];
+            const float row = leveltest::opacity(e.findIncludingInactive(b));
+            const float picture = leveltest::opacity(e.findIncludingInactive(b + "picture"));
+            const float price = e.findIncludingInactive(b + "price")->get<engine::Label>()->color.a;
+            const float text = e.findIncludingInactive(b + "caption")->get<engine::Label>()->color.a;
+            const bool full = row == 1 && picture == 1 && price == 1 && text == 1;
+            const bool dim = row < 0.6f && picture < 0.6f && price < 1 && text < 1 && text >= 0.6f;
+            s += full ? '0' : dim ? '1' : '?';
+        }
+        return s;
+    };
+    EXPECT_EQ(dimmed(), "00111");
+    auto badge = [&](int i) { return e.findIncludingInactive(std::string(kButtons[i]) + "stock"); };
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(badge(i)->activeSelf()) << i;
+    lv.h.press("Text200");
+    EXPECT_EQ(dimmed(), "11111");
+    ASSERT_TRUE(badge(1)->activeInHierarchy());
+    EXPECT_EQ(leveltest::text(lv.h, "Text200stocktext"), "4");
+    EXPECT_FLOAT_EQ(leveltest::opacity(badge(1)), 1.0f) << "the badge shows at full strength on a dimmed row";
+    for (int i : {0, 2, 3, 4}) EXPECT_FALSE(badge(i)->activeSelf()) << i;
+    // It pops: up past full size, back, and gone after a moment.
+    float most = 0;
+    const int frames = panelstest::framesUntil(lv.h, [&] {
+        most = std::max(most, badge(1)->localScale().x);
+        return !badge(1)->activeSelf();
+    });
+    EXPECT_GT(most, 1.1f);
+    EXPECT_NEAR(frames / 60.0, game::ExchangePanel::kStockPopSeconds, 0.1);
+    EXPECT_EQ(exchange(lv).aaa, 4) << "the panel stays open";
 }
 
 // A press on a shortfall caption closes the panel and changes nothing; so does one on a caption
