@@ -1,10 +1,12 @@
 #!/usr/bin/python3
-"""Writes the about pictures assets/images/about/about_ru.svg and about_en.svg.
+"""Writes the about picture assets/images/about/about.svg: the five gems of the level scene in an
+arch over the game's name.
 
-The engine's SVG reader draws no <text>, so the lines of the pictures are written as glyph
-outlines taken from the DejaVu Sans Bold font the game's labels use, and the five gems of the
-level scene are copied in (with their gradient names made unique). Needs Debian's
-python3-fonttools (run it with /usr/bin/python3).
+The engine's SVG reader draws no <text>, so the name is written as glyph outlines taken from the
+DejaVu Sans Bold font the game's labels use, and the gems are copied in (with their gradient names
+made unique). The lines under the picture (what the game is, who made it, its version) are labels
+of the about panel, in the player's language. Needs Debian's python3-fonttools (run it with
+/usr/bin/python3).
     /usr/bin/python3 tools/about_art.py
 """
 import os
@@ -17,13 +19,8 @@ from fontTools.ttLib import TTFont
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 IMAGES = os.path.join(ROOT, "assets", "images")
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
-W, H = 560, 560
+W, H = 560, 300
 NAVY = "#23306b"
-
-TEXTS = {
-    "ru": ["Головоломка с самоцветами", "375 уровней · 5 бустеров", "Сделано командой Quellivox", "Версия 1.0"],
-    "en": ["A puzzle of gems", "375 levels · 5 boosters", "Made by the Quellivox team", "Version 1.0"],
-}
 
 
 class Writer:
@@ -59,8 +56,7 @@ def gem(kind, x, y, scale):
     return f'<g transform="translate({x - 32 * scale:.1f} {y - 32 * scale:.1f}) scale({scale})">{inner}</g>'
 
 
-def picture(lang, w):
-    lines = TEXTS[lang]
+def picture(w):
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" viewBox="0 0 {W} {H}">',
              '<defs><linearGradient id="gold" x1="0%" y1="0%" x2="0%" y2="100%">'
              '<stop offset="0%" stop-color="#fff3a0"/><stop offset="55%" stop-color="#ffcc1f"/>'
@@ -77,21 +73,15 @@ def picture(lang, w):
     parts.append(f'<path d="{title}" fill="url(#gold)" stroke="{NAVY}" stroke-width="7" stroke-linejoin="round"/>')
     parts.append(f'<path d="{title}" fill="url(#gold)"/>')
     parts.append(f'<rect x="90" y="284" width="380" height="6" rx="3" fill="#6f9dff" opacity="0.6"/>')
-    sizes = [34, 30, 26, 22]
-    baselines = [350, 410, 470, 520]
-    for text, size, base in zip(lines, sizes, baselines):
-        parts.append(f'<path d="{w.path(text, size, 280, base)}" fill="{NAVY}"/>')
     parts.append("</svg>")
     return "\n".join(parts) + "\n"
 
 
 def main():
-    w = Writer()
-    for lang in TEXTS:
-        out = os.path.join(IMAGES, "about", f"about_{lang}.svg")
-        with open(out, "w", encoding="utf-8") as f:
-            f.write(picture(lang, w))
-        print("wrote", os.path.normpath(out))
+    out = os.path.join(IMAGES, "about", "about.svg")
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(picture(Writer()))
+    print("wrote", os.path.normpath(out))
 
 
 if __name__ == "__main__":

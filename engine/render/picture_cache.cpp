@@ -25,8 +25,9 @@ namespace {
 // A kept picture's file: the magic, the key's name (its length, then its bytes), the picture's
 // width and height, for a picture of one opaque colour that colour, the checksum of everything
 // before it and of the body, then the body (the ARGB8888 rows, no padding; none for a colour).
-constexpr char kMagic[8] = {'Q', 'V', 'P', 'I', 'C', 'T', '2', '\n'};
-constexpr char kOneColourMagic[8] = {'Q', 'V', 'F', 'I', 'L', 'L', '2', '\n'};
+// 3: the files prove themselves (2 kept pictures at the size asked for, 1 SDL_image's pixel more).
+constexpr char kMagic[8] = {'Q', 'V', 'P', 'I', 'C', 'T', '3', '\n'};
+constexpr char kOneColourMagic[8] = {'Q', 'V', 'F', 'I', 'L', 'L', '3', '\n'};
 constexpr int kOneColourSide = 3;
 constexpr int kMaxSide = 16384;
 // Leftovers of saves cut short are removed once they are this old (a save takes far less).

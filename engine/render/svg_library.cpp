@@ -174,8 +174,9 @@ bool SvgLibrary::pictureSize(const std::string& sprite, int width, int height, i
     const float scale = std::min(float(rw) / s.width, float(rh) / s.height);
     const float fw = std::ceil(s.width * scale), fh = std::ceil(s.height * scale);
     if (!(fw >= 1 && fh >= 1 && fw <= 65536 && fh <= 65536)) return false;
-    *pw = int(fw);
-    *ph = int(fh);
+    // A pixel rounded up beyond the box asked for is cut off (see rasteriseSource).
+    *pw = std::min(int(fw), rw);
+    *ph = std::min(int(fh), rh);
     return true;
 }
 
@@ -189,6 +190,19 @@ SDL_Surface* SvgLibrary::rasteriseSource(const Source& s, int width, int height)
     if (!rw_ops) return nullptr;
     SDL_Surface* surface = lib->LoadSizedSVG_RW(rw_ops, rw, rh);
     SDL_RWclose(rw_ops);
+    // SDL_image rounds its float scale's product up: a 720-wide drawing asked for at 864 comes
+    // 865 wide, its last column only what lies beyond the drawing's edge (a cloud running off
+    // the background's side). Drawn centred, that column showed as a seam at the window's edge.
+    if (surface && (surface->w > rw || surface->h > rh)) {
+        SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, std::min(surface->w, rw), std::min(surface->h, rh), 32,
+                                                            surface->format->format);
+        if (exact && SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE) == 0 &&
+            SDL_BlitSurface(surface, nullptr, exact, nullptr) == 0) {
+            SDL_FreeSurface(surface);
+            return exact;
+        }
+        if (exact) SDL_FreeSurface(exact);
+    }
     return surface;
 }
 

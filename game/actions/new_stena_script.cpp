@@ -80,7 +80,7 @@ void NewStenaScript::update() {
                 if (messengtext)
                     if (auto* l = messengtext->get<engine::Label>())
                         l->text = pick4(store().getString("LANG"), "Обменивайте накопленные монеты на бустеры",
-                                        "Tauschen Sie angesammelte Münzen gegen Booster aus",
+                                        "Tausche gesammelte Münzen gegen Booster",
                                         "Échangez les pièces accumulées contre des boosters",
                                         "Exchange accumulated coins for boosters");
             }

@@ -42,7 +42,7 @@ std::string BonusScript::titleText(const std::string& lang) {
     return pick4(lang, "Ежедневный бонус", "Täglicher Bonus", "Bonus quotidien", "Daily bonus");
 }
 
-std::string BonusScript::exitText(const std::string& lang) { return pick4(lang, "ВЫХОД", "AUSGABE", "PRODUCTION", "EXIT"); }
+std::string BonusScript::exitText(const std::string& lang) { return pick4(lang, "ВЫХОД", "BEENDEN", "QUITTER", "EXIT"); }
 
 std::string BonusScript::hintText(const std::string& lang) {
     return pick4(lang, "Заходите каждый день, чтобы получать бонусы.", "Komm jeden Tag zurück, um Boni zu bekommen.",

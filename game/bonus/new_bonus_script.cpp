@@ -34,7 +34,6 @@ constexpr std::array<Payout, 6> kPayouts{{
 constexpr int kDimPlace = 29;
 constexpr int kTurningCardPlace = 30;
 constexpr int kTopPlace = 50;
-constexpr int kPaidCardPlace = 20;
 
 }  // namespace
 
@@ -189,7 +188,8 @@ void NewBonusScript::payPrize() {
         newgob->name = "newgob";
         newgob->setLocalPosition({0, 0, object()->localPosition().z});
     }
-    object()->setSiblingIndex(kPaidCardPlace);
+    // The won card keeps its place above the dimming layer: it stays lit beside the five others
+    // (the prize object, made last, shows above it).
     SaveBonus(c);
     value = 10;
     timer = 0;

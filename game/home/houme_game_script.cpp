@@ -117,11 +117,11 @@ void HoumeGameScript::start() {
     voprostext = find("voprostext");
     openbonusimg = find("openbonusimg");
     opentext = find("opentext");
-    setLabelText(opentext, pick4(lang, "ОТКРЫТЬ", "ÖFFNEN", "OUVERT", "OPEN"));
-    setLabelText(exittext, pick4(lang, "ВЫХОД", "AUSGABE", "PRODUCTION", "EXIT"));
+    setLabelText(opentext, pick4(lang, "ОТКРЫТЬ", "ÖFFNEN", "OUVRIR", "OPEN"));
+    setLabelText(exittext, pick4(lang, "ВЫХОД", "BEENDEN", "QUITTER", "EXIT"));
     setLabelText(voprostext, pick4(lang, "Вы действительно хотите покинуть игру?",
                                    "Bist du sicher, dass du das Spiel verlassen willst?",
-                                   "Voulez-vous vraiment quitter le jeu?", "Are you sure you want to leave the game?"));
+                                   "Voulez-vous vraiment quitter le jeu ?", "Are you sure you want to leave the game?"));
     show(openbonusimg, bl);
     // A bonus that waits shows the open badge instead of the clock.
     if (bl) show(clocktext, false);

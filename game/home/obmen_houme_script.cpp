@@ -55,7 +55,7 @@ void ObmenHoumeScript::start() {
     setLabelText(textmoney, std::to_string(c));
     levelbtntext = find("textlevel");
     setLabelText(levelbtntext,
-                 pick4(lang, "Уровень: ", "Niveau: ", "Niveau: ", "Level: ") + std::to_string(storedLevel(store())));
+                 pick4(lang, "Уровень: ", "Level: ", "Niveau : ", "Level: ") + std::to_string(storedLevel(store())));
     setUpCaptions();
     setLabelText(find("obmenglavtext"), headerText(lang));
     black = find("black2");

@@ -83,19 +83,19 @@ void PanelScript::start() {
 
     const std::string lang = store().getString("LANG");
     auto t4 = [&](const char* ru, const char* de, const char* fr, const char* en) { return pick4(lang, ru, de, fr, en); };
-    setLabelText(Pausetext, t4("ВЫ УВЕРЕНЫ?", "SIND SIE SICHER?", "ÊTES-VOUS SÛR?", "ARE YOU SURE?"));
-    setLabelText(recordtext, t4("Ваш рекорд", "Ihre Aufzeichnung", "Votre dossier", "Your record"));
-    setLabelText(domoytextbtn, t4("Домой", "Zuhause", "Accueil", "Home"));
-    setLabelText(replaytextbtn, t4("Повторить", "Wiederholen", "Répéter", "Repeat"));
-    setLabelText(domoytext, t4("Домой", "Zuhause", "Accueil", "Home"));
-    setLabelText(daleetext, t4("Далее", "Des Weiteren", "Ensuite", "Further"));
-    setLabelText(levelpassedtext, t4("УРОВЕНЬ ПРОЙДЕН", "LEVEL PASSED", "NIVEAU PASSÉ", "LEVEL PASSED"));
+    setLabelText(Pausetext, t4("ВЫ УВЕРЕНЫ?", "BIST DU SICHER?", "ÊTES-VOUS SÛR ?", "ARE YOU SURE?"));
+    setLabelText(recordtext, t4("Ваш рекорд", "Ihr Rekord", "Votre record", "Your record"));
+    setLabelText(domoytextbtn, t4("Домой", "Menü", "Accueil", "Home"));
+    setLabelText(replaytextbtn, t4("Повторить", "Wiederholen", "Rejouer", "Repeat"));
+    setLabelText(domoytext, t4("Домой", "Menü", "Accueil", "Home"));
+    setLabelText(daleetext, t4("Далее", "Weiter", "Suivant", "Further"));
+    setLabelText(levelpassedtext, t4("УРОВЕНЬ ПРОЙДЕН", "LEVEL GESCHAFFT", "NIVEAU RÉUSSI", "LEVEL PASSED"));
     setLabelText(levelgameovertext, t4("УРОВЕНЬ ПРОВАЛЕН", "LEVEL GESCHEITERT", "NIVEAU ÉCHOUÉ", "LEVEL FAILED"));
 
     setLabelText(leveltextstart, t4("Уровень ", "Level ", "Niveau ", "Level ") + std::to_string(storedLevel(store())));
     std::string target = ls ? std::to_string(ls->newscore) : std::string("0");
-    std::string unit = t4(IsRussian(target) ? " очка" : " очков", " punkte", " points", " points");
-    setLabelText(starttext, t4("Цель:\nНаберите ", "Ziel:\nDial ", "Objectif:\nCadran ", "Goal:\nScore ") + target + unit);
+    std::string unit = t4(IsRussian(target) ? " очка" : " очков", " Punkte", " points", " points");
+    setLabelText(starttext, t4("Цель:\nНаберите ", "Ziel:\nErreiche ", "Objectif :\nMarquez ", "Goal:\nScore ") + target + unit);
 
     clicksound = find("clicksound");
 }

@@ -47,8 +47,8 @@ void SettingsPanel::setUpPanel() {
     const std::string lang = store().getString("LANG");
     settingtext = find("settingtext");
     policytext = find("policytext");
-    setLabelText(settingtext, pick4(lang, "НАСТРОЙКИ", "DIE EINSTELLUNGEN", "PARAMÈTRES", "SETTINGS"));
-    setLabelText(policytext, pick4(lang, "Политика конфиденциальности", "Datenschutz-Bestimmungen",
+    setLabelText(settingtext, pick4(lang, "НАСТРОЙКИ", "EINSTELLUNGEN", "PARAMÈTRES", "SETTINGS"));
+    setLabelText(policytext, pick4(lang, "Политика конфиденциальности", "Datenschutzerklärung",
                                    "Politique de confidentialité", "privacy policy"));
 }
 

@@ -24,7 +24,7 @@ void PolicyScript::start() {
     readtext = find("readtext");
     prinattext = find("prinattext");
     setLabelText(Textpolicy, pick4(lang, "Чтобы начать игру, пожалуйста, ознакомьтесь с политикой конфиденциальности.",
-                                   "Um das Spiel zu starten, lesen Sie bitte die Datenschutzbestimmungen.",
+                                   "Um das Spiel zu starten, lies bitte die Datenschutzerklärung.",
                                    "Pour démarrer le jeu, veuillez lire la politique de confidentialité.",
                                    "To start the game, please read the privacy policy."));
     setLabelText(readtext, pick4(lang, "ЧИТАТЬ", "LESEN", "LIRE", "READ"));

@@ -277,7 +277,7 @@ double hueDistance(double a, double b) {
 }  // namespace
 
 // Players who cannot tell the colours apart must still tell the kinds apart by their outline: the five
-// kinds and the special amber gem that stands in for one of them on some levels.
+// kinds and the special orange gem that stands in for one of them on some levels.
 TEST(TilePictures, KindsDifferInShape) {
     std::vector<std::string> kinds = {"tiles/kind1.svg", "tiles/kind2.svg", "tiles/kind3.svg", "tiles/kind4.svg",
                                       "tiles/kind5.svg", "tiles/alt6.svg"};
@@ -304,4 +304,17 @@ TEST(TilePictures, AlternativesKeepTheirKind) {
         EXPECT_LT(hueDistance(meanHue(c.alt), meanHue(c.kind)), 20.0) << "hue differs from " << c.kind;
         EXPECT_NE(readFile(imageDir() / c.alt), readFile(imageDir() / c.kind)) << "no different cut";
     }
+}
+
+// The special gem stands in for red or yellow; beside the yellow star (its level shares both) it must
+// read as another kind at a glance: far in hue and darker.
+TEST(TilePictures, TheSpecialGemStandsApartFromTheYellowStar) {
+    const double hue = hueDistance(meanHue("tiles/alt6.svg"), meanHue("tiles/kind4.svg"));
+    const Surface star = rasterise(readFile(imageDir() / "tiles/kind4.svg"), kMask, kMask);
+    const Surface sun = rasterise(readFile(imageDir() / "tiles/alt6.svg"), kMask, kMask);
+    ASSERT_TRUE(star && sun);
+    const double lighter = stats(star.get()).meanLuma - stats(sun.get()).meanLuma;
+    // (The amber sun of old stood 12.6 degrees and 19 luma steps from the star.)
+    EXPECT_GT(hue, 16.0);
+    EXPECT_GT(lighter, 28.0);
 }

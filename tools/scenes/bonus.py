@@ -21,8 +21,8 @@ turns edge-on:
   - img0 and img1 go to place 50, beyond the last: title and exit button stay bright on top, and
     the exit button keeps taking presses (the dimming layer takes them from everything below it,
     so no second card can be pressed).
-Two seconds after the pressed card is face up it goes to place 20, below the dimming layer (which
-sits at 26 then), and the prize object is appended last, above everything, in the middle.
+Two seconds after the pressed card is face up the prize object is appended last, above everything,
+in the middle; the won card stays above the dimming layer, lit among the five dimmed others.
 """
 from kit import *  # noqa: F401,F403
 

@@ -104,16 +104,17 @@ board_backing = obj("boardbg", (0, -1.585, 0), scale=0.01, comps=[image("board/b
 canvas = obj("canvas", CANVAS_POS, scale=0.01, children=board_parts)
 
 
-def chip(name, x, children, comps=None):
-    return obj(name, (x, -18, 0), comps or [image("ui/chip", 220, 70, ray=False)], children)
+def chip(name, x, children, comps=None, w=220):
+    return obj(name, (x, -18, 0), comps or [image("ui/chip", w, 70, ray=False)], children)
 
 
+# The score chip is the widest: "SCORE: 1455" keeps a margin; the target has four digits at most.
 header = obj("header", (0, 5.5, 0), scale=0.01, comps=[image("ui/header", 720, 200, ray=False)], children=[
-    chip("scorechip", -235, [obj("scoretext", (0, 2, 0), [label("SCORE: 0", 28, 210, 60, fit=True)])]),
-    chip("targetchip", 0, [
-        obj("targeticon", (-72, 0, 0), [image("ui/star", 52, 52, ray=False)]),
-        obj("newscoretext", (22, 2, 0), [label("0", 34, 150, 60, fit=True)]),
-    ]),
+    chip("scorechip", -226, [obj("scoretext", (0, 2, 0), [label("SCORE: 0", 27, 226, 60, fit=True)])], w=248),
+    chip("targetchip", 2, [
+        obj("targeticon", (-58, 0, 0), [image("ui/star", 50, 50, ray=False)]),
+        obj("newscoretext", (24, 2, 0), [label("0", 34, 110, 60, fit=True)]),
+    ], w=186),
     # The coin counter is the exchange button (game_panels.py says how a level-end panel keeps it out of reach).
     chip("moneychip", 235, [
         obj("coinicon", (-72, 0, 0), [image("ui/coin_icon", 52, 52, ray=False)]),
@@ -122,6 +123,13 @@ header = obj("header", (0, 5.5, 0), scale=0.01, comps=[image("ui/header", 720, 2
         game_panels.EXCHANGE_BADGE,
     ], game_panels.EXCHANGE_BUTTON),
 ])
+
+# Sorting orders of the level: tiles, header, bar and panels 0; kind tokens and the six-gem piece 2-3;
+# the jet 3; rockets and floating points 4; coins 5; the hammer and wall chunks 6; fireworks 9-10.
+# The dimming image of the start panel and the exchange lies over all of them (the start panel
+# itself above it); the pop-up panels of game_panels.py lie above everything.
+DIM_ORDER = 7
+START_PANEL_ORDER = 8
 
 jet = obj("zImage", (-4.6, 3.05, 0), scale=0.01, comps=[image("fx/jet", 180, 80, order=3, ray=False)])
 
@@ -146,11 +154,14 @@ board_hints = obj("boardhint", scale=0.01, comps=[
 ])
 
 # Also the exchange panel's dimming image; it takes no presses (see game_panels.py).
-dim = obj("blackimg", (0, 0, 0), scale=0.01, comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0], ray=False)])
+dim = obj("blackimg", (0, 0, 0), scale=0.01,
+          comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0], order=DIM_ORDER, ray=False)])
 
-start_panel = obj("gamestartimg", (0, 8.6, 0), scale=0.01, comps=[image("panels/start", 560, 380)], children=[
-    obj("leveltextstart", (0, 128, 0), [label("Level 1", 46, 500, 70, outline=True, fit=True)]),
-    obj("starttext", (0, -40, 0), [label("", 36, 500, 190, color=CREAM_TEXT)]),
+start_panel = obj("gamestartimg", (0, 8.6, 0), scale=0.01,
+                  comps=[image("panels/start", 560, 380, order=START_PANEL_ORDER)], children=[
+    obj("leveltextstart", (0, 128, 0),
+        [label("Level 1", 46, 500, 70, order=START_PANEL_ORDER, outline=True, fit=True)]),
+    obj("starttext", (0, -40, 0), [label("", 36, 500, 190, order=START_PANEL_ORDER, color=CREAM_TEXT)]),
 ])
 
 complete_panel = obj("completegameimg", (0, 10.6, 0), scale=0.01, comps=[

@@ -72,24 +72,29 @@ booster_bar = obj("boosterbar", (0, BAR_Y, 0), scale=0.01, comps=[
 
 # ---------------------------------------------------------------- the rockets
 # Both carry the same drawing (nose along their own up axis) with a flame at the nozzle, and a
-# box as long as the rocket: launched at (cell x, -5) or (-3, cell y) it already overlaps the
-# first cell of its path. Each plays its hit tick on every tile it turns.
+# box a little longer than the drawing: launched at (cell x, -5) or (-3, cell y) it already
+# overlaps the first cell of its path. Each plays its hit tick on every tile it turns. Armed, a
+# rocket waits beside its icon (the column rocket 0.5 left of the press, the row rocket 0.5 above
+# it): drawn 42 x 82 with a short flame it stays clear of the neighbouring icons and of the
+# board's bottom row.
+ROCKET_W, ROCKET_H = 42, 82
+FLAME = ((0, -64, 0), 28, 50)
 rockets = [
     obj("newrocket", (-5, 0, 0), scale=0.01, comps=[
-        image("boosters/rocket_up", 56, 110, order=4, ray=False),
+        image("boosters/rocket_up", ROCKET_W, ROCKET_H, order=4, ray=False),
         {"type": "BoxArea", "size": [40, 90], "isTrigger": True},
         sound("rockethitsound", 0.6),
         behaviour("RocketScript", sprite="tiles/rocket"),
     ], children=[
-        obj("flicker", (0, -88, 0), [image("fx/flicker", 36, 72, order=3, ray=False)]),
+        obj("flicker", FLAME[0], [image("fx/flicker", FLAME[1], FLAME[2], order=3, ray=False)]),
     ]),
     obj("newrocket2", (-5, 1, 0), scale=0.01, rotation=-90, comps=[
-        image("boosters/rocket_up", 56, 110, order=4, ray=False),
+        image("boosters/rocket_up", ROCKET_W, ROCKET_H, order=4, ray=False),
         {"type": "BoxArea", "size": [40, 90], "isTrigger": True},
         sound("rockethitsound", 0.6),
         behaviour("Rocket2Script", sprite="tiles/rocket"),
     ], children=[
-        obj("flicker2", (0, -88, 0), [image("fx/flicker", 36, 72, order=3, ray=False)]),
+        obj("flicker2", FLAME[0], [image("fx/flicker", FLAME[1], FLAME[2], order=3, ray=False)]),
     ]),
 ]
 

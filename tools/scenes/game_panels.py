@@ -7,8 +7,11 @@ everything under it. The exchange panel dims with "blackimg", the start panel's 
 stays at the bottom order and takes no presses: the coin counter stays pressable under an open
 exchange panel (a second press plays the opening again).
 
-The settings button sits between the pause panel and "black3": it can be pressed while the pause
-panel is open (the settings then open and the pause panel closes), but not under the settings panel.
+The settings button (the gear under the header) is drawn with the level, not with the pop-ups: it
+lies under every dimming image ("blackimg" of the exchange and the start panel, "black" of the
+pause, "black3" of the settings), so an open pause or settings panel keeps it out of reach, and it
+is dimmed with the rest of the level while the exchange is open (a press on it then only clicks).
+It comes after the level-end panels, so it stays pressable over them.
 
 The exchange opens from the coin counter in the header, the chip the hand hint points at. It must
 not be reachable while a level-end panel is up: coins counted into the level's purse then are
@@ -63,8 +66,8 @@ pause_panel = obj("pause", (0, 50, 0), scale=[0, 0, 1], comps=[
 
 # ---------------------------------------------------------------- settings
 settings_button = obj("settingbtn", (-295, 385, 0), comps=[
-    pimage("ui/round_button", 90, 90), button("settinggame.SettingGameScript.Setting"),
-], children=[obj("settingbtnicon", (0, 2, 0), [pimage("ui/icon_settings", 56, 56, ray=False)])])
+    image("ui/round_button", 90, 90), button("settinggame.SettingGameScript.Setting"),
+], children=[obj("settingbtnicon", (0, 2, 0), [image("ui/icon_settings", 56, 56, ray=False)])])
 
 
 def switch(name, x, target, on_name, on_icon, off_name, off_icon):
@@ -80,7 +83,7 @@ settings_panel = obj("settinggame", (0, 30, 0), scale=[0, 0, 1], comps=[
     pimage("panels/settings", 560, 620),
     behaviour("SettingGameScript"),
 ], children=[
-    # One line between the title's two gears, "DIE EINSTELLUNGEN" too.
+    # One line between the title's two gears, "EINSTELLUNGEN" too.
     obj("settingtext", (0, 256, 0), [plabel("SETTINGS", 30, 420, 64, outline=True, fit=True)]),
     icon_button("settingclose", (262, 292, 0), 80, "ui/icon_close", "settinggame.SettingGameScript.House", 46),
     switch("musicswitch", -120, "settinggame.SettingGameScript.Music",
@@ -125,7 +128,8 @@ exchange_panel = obj("obmenimg", (0, -40, 0), scale=[0, 0, 1], comps=[
     pimage("panels/exchange", 600, 900),
     behaviour("ObmenScript"),
 ], children=[
-    obj("obmenglavtext", (0, 388, 0), [plabel("Trade coins for boosters", 28, 360, 90, outline=True)]),
+    # Two lines between the title's coins in every language ("Échangez vos pièces / contre des boosters").
+    obj("obmenglavtext", (0, 388, 0), [plabel("Trade coins for boosters", 25, 350, 90, outline=True)]),
     icon_button("obmenclose", (288, 438, 0), 80, "ui/icon_close", "obmenimg.ObmenScript.UpBtn", 46),
 ] + [exchange_row(i, *row) for i, row in enumerate(EXCHANGE_ROWS)] + [
     # The watch-video button: its caption is set with the panel; its press shows a rewarded video.
@@ -149,9 +153,9 @@ def objects():
     # The panels animate their own local scale from 0 to about 1, so they hang under a holder that
     # turns canvas units into world units.
     popups = obj("popups", scale=0.01, children=[
-        dim("black"), pause_panel, settings_button, dim("black3"), settings_panel, exchange_panel,
+        dim("black"), pause_panel, dim("black3"), settings_panel, exchange_panel,
     ])
-    return [popups, obj("fongamemusic", comps=[sound("fongamemusic", 0.5, loop=True)]),
+    return [obj("settinglayer", scale=0.01, children=[settings_button]), popups, obj("fongamemusic", comps=[sound("fongamemusic", 0.5, loop=True)]),
             # The rewarded video; the home scene has an object of the same name and kind.
             obj("ads", comps=[behaviour("AdsScript")])]
 

@@ -60,7 +60,8 @@ settings_layer = obj("settinglayer", scale=0.01, children=[
         behaviour("SettingScript", clicksound="clicksound"),
     ], children=[
         obj("settingtext", (0, 256, 0), [label("SETTINGS", 36, 330, 70, outline=True, fit=True)]),
-        round_button("settingclose", (236, 262, 0), "ui/icon_close", SETTINGS + ".House", size=76, icon_size=44),
+        # On the panel's corner, clear of the title's gears (as in the level scene).
+        round_button("settingclose", (262, 296, 0), "ui/icon_close", SETTINGS + ".House", size=80, icon_size=46),
         obj("musicbtn", (-110, 60, 0), [image("ui/round_button", 150, 150), button(SETTINGS + ".Music")], [
             obj("musicon", (0, 3, 0), [image("ui/icon_music_on", 90, 90, ray=False)]),
             obj("musicoff", (0, 3, 0), [image("ui/icon_music_off", 90, 90, ray=False)]),
@@ -69,8 +70,9 @@ settings_layer = obj("settinglayer", scale=0.01, children=[
             obj("soundon", (0, 3, 0), [image("ui/icon_sound_on", 90, 90, ray=False)]),
             obj("soundoff", (0, 3, 0), [image("ui/icon_sound_off", 90, 90, ray=False)]),
         ]),
+        # The longest caption, "Политика конфиденциальности", keeps a margin at this size.
         text_button("policybtn", "ui/button_blue", "policytext", "privacy policy", (0, -150, 0), HOME + ".ReadPolicy",
-                    w=460, h=92, font=28),
+                    w=460, h=92, font=24),
     ]),
 ])
 
@@ -101,8 +103,10 @@ exchange_layer = obj("obmenlayer", scale=0.01, children=[
         image("panels/exchange", 600, 900),
         behaviour("ObmenHoumeScript", clicksound="clicksound"),
     ], children=[
-        obj("obmenglavtext", (0, 386, 0), [label("", 28, 330, 80, outline=True)]),
-        round_button("obmenclose", (258, 392, 0), "ui/icon_close", EXCHANGE + ".ObmenOffBtn", size=76, icon_size=44),
+        # Two lines between the title's coins in every language ("Échangez vos pièces / contre des boosters").
+        obj("obmenglavtext", (0, 388, 0), [label("", 25, 350, 90, outline=True)]),
+        # On the panel's corner, clear of the title's coins (as in the level scene).
+        round_button("obmenclose", (288, 438, 0), "ui/icon_close", EXCHANGE + ".ObmenOffBtn", size=80, icon_size=46),
     ] + [price_row(i, *p) for i, p in enumerate(PRICES)] + [
         obj("videobtn", (0, -350, 0), [image("ui/button_orange", 330, 96), button("ads.AdsScript.ShowRewardedAd")], [
             obj("videoicon", (-115, 2, 0), [image("ui/icon_video", 60, 60, ray=False)]),
@@ -112,38 +116,65 @@ exchange_layer = obj("obmenlayer", scale=0.01, children=[
 ])
 
 # ---------------------------------------------------------------- about
-# The about picture and the how-to-play lines scroll inside a masked viewport.
-HOW = [("howgoal", "tiles/kind1"), ("howgroups", "tiles/kind2"), ("howcolumns", "tiles/kind3"),
-       ("howrocketrow", "boosters/rocket_right"), ("howrocketcolumn", "boosters/rocket_up"),
-       ("howsix", "boosters/sixgems"), ("howchoice", "boosters/gemchoice"), ("howhammer", "boosters/hammer"),
-       ("howcoins", "ui/coin_icon")]
+# The about picture, the lines under it and the how-to-play scroll inside a masked viewport. Each
+# how-to-play entry is as tall as its longest language needs (lines of 24-unit text, 440 wide).
+HOW = [("howgoal", "tiles/kind1", 3), ("howgroups", "tiles/kind2", 5), ("howcolumns", "tiles/kind3", 3),
+       ("howwalls", "fx/wall", 7), ("howrocketrow", "boosters/rocket_right", 5),
+       ("howrocketcolumn", "boosters/rocket_up", 2), ("howsix", "boosters/sixgems", 3),
+       ("howchoice", "boosters/gemchoice", 5), ("howhammer", "boosters/hammer", 4), ("howcoins", "ui/coin_icon", 5),
+       ("howpause", "ui/icon_pause", 6), ("howback", "ui/icon_home", 3)]
+LINE_H = 29
 VIEW_W, VIEW_H = 580, 948
-HOW_TOP = -640
-HOW_PITCH = 150
-CONTENT_H = -HOW_TOP + len(HOW) * HOW_PITCH + 10
+PICTURE_H = 300
+# The lines under the picture: name, font size, the height each takes.
+ABOUT_LINES = [("abouttagline", 34, 48), ("aboutcount", 30, 44), ("aboutmadeby", 26, 40), ("aboutversion", 22, 36)]
+HOW_TOP = -(10 + PICTURE_H + 16 + sum(h for _, _, h in ABOUT_LINES) + 84)
 
 
-def how_entry(i, name, icon):
-    y = HOW_TOP - 70 - i * HOW_PITCH
-    w, h = (76, 39) if icon == "boosters/rocket_right" else (39, 76) if icon == "boosters/rocket_up" else (76, 76)
-    return obj(name + "row", (0, y, 0), children=[
-        obj(name + "icon", (-232, 0, 0), [image("boosters/icon_bg", 96, 96, ray=False)], [
-            obj(name + "pic", (0, 0, 0), [image(icon, w, h, ray=False)]),
-        ]),
-        obj(name, (50, 0, 0), [label("", 24, 440, 140, color=CREAM_TEXT, bold=False, align="left")]),
-    ])
+def entry_height(lines):
+    return max(110, lines * LINE_H + 36)
 
 
+CONTENT_H = -HOW_TOP + 70 + sum(entry_height(n) for _, _, n in HOW) + 10
+
+
+def how_entries():
+    out = []
+    top = HOW_TOP - 70
+    for name, icon, lines in HOW:
+        h = entry_height(lines)
+        w, ih = (76, 39) if icon == "boosters/rocket_right" else (39, 76) if icon == "boosters/rocket_up" else (76, 76)
+        out.append(obj(name + "row", (0, top - h / 2, 0), children=[
+            obj(name + "icon", (-232, 0, 0), [image("boosters/icon_bg", 96, 96, ray=False)], [
+                obj(name + "pic", (0, 0, 0), [image(icon, w, ih, ray=False)]),
+            ]),
+            obj(name, (50, 0, 0), [label("", 24, 440, h - 8, color=CREAM_TEXT, bold=False, align="left")]),
+        ]))
+        top -= h
+    return out
+
+
+def about_lines():
+    out = []
+    top = -(10 + PICTURE_H + 16)
+    for name, size, h in ABOUT_LINES:
+        out.append(obj(name, (0, top - h / 2, 0), [label("", size, 540, h, color=CREAM_TEXT, fit=True)]))
+        top -= h
+    return out
+
+
+# The picture is the same in every language (its lines are the labels under it).
 content = obj("aboutcontent", comps=[image("", VIEW_W, CONTENT_H, ray=False, pivot=[0.5, 1])], children=[
-    obj("aboutpicture", (0, -290, 0), [image("about/about_en", 560, 560, ray=False)]),
+    obj("aboutpicture", (0, -10 - PICTURE_H / 2, 0), [image("about/about", 560, PICTURE_H, ray=False)]),
+] + about_lines() + [
     obj("howtitle", (0, HOW_TOP + 24, 0), [label("", 40, 540, 64, color=CREAM_TEXT, fit=True)]),
-] + [how_entry(i, n, ic) for i, (n, ic) in enumerate(HOW)])
+] + how_entries())
 
 about_layer = obj("aboutlayer", scale=0.01, children=[
     dim("black4"),
     obj("aboutimg", (0, -20, 0), scale=[0, 0, 1], comps=[
         image("panels/about", 640, 1120),
-        behaviour("AboutScript", clicksound="clicksound", aboutru="about/about_ru", abouten="about/about_en",
+        behaviour("AboutScript", clicksound="clicksound", aboutru="about/about", abouten="about/about",
                   picture="aboutpicture"),
     ], children=[
         title("abouttitle", 502, size=50),

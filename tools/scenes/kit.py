@@ -72,7 +72,7 @@ def behaviour(cls, **fields):
 
 
 def text_button(name, sprite, caption_name, caption, pos, target, w=240, h=90, font=28):
-    # The font leaves room for the longest caption on one line ("Wiederholen", "Des Weiteren").
+    # The font leaves room for the longest caption on one line ("Wiederholen", "Повторить").
     return obj(name, pos, [image(sprite, w, h), button(target)],
                [obj(caption_name, (0, 4, 0), [label(caption, font, w - 20, h - 10, outline=True, fit=True)])])
 

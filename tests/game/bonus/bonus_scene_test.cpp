@@ -79,8 +79,8 @@ TEST(BonusScene, TheTextsFollowTheLanguage) {
         const char* hint;
     } cases[] = {
         {"RU", "Ежедневный бонус", "ВЫХОД", "Заходите каждый день, чтобы получать бонусы."},
-        {"DE", "Täglicher Bonus", "AUSGABE", "Komm jeden Tag zurück, um Boni zu bekommen."},
-        {"FR", "Bonus quotidien", "PRODUCTION", "Revenez tous les jours pour obtenir des bonus."},
+        {"DE", "Täglicher Bonus", "BEENDEN", "Komm jeden Tag zurück, um Boni zu bekommen."},
+        {"FR", "Bonus quotidien", "QUITTER", "Revenez tous les jours pour obtenir des bonus."},
         {"EN", "Daily bonus", "EXIT", "Come back every day to get bonuses."},
         {"ru", "Daily bonus", "EXIT", "Come back every day to get bonuses."},
     };
@@ -268,10 +268,14 @@ TEST(BonusScene, TheDimmingLayerComesUpUnderThePressedCardAndOverTheOthers) {
     t.h.press("newbonus1");
     EXPECT_FALSE(t.card(1).vv);
     EXPECT_EQ(soundsPlayed(t.h, "clickbonus", since), 0);
+    // Paid, the won card stays lit above the layer, under the prize object.
     ASSERT_TRUE(t.until([&] { return t.card(5).value == 10; }));
-    EXPECT_LT(drawPlace(t.cardObject(5)), drawPlace(dim));
-    EXPECT_EQ(t.cardObject(5)->siblingIndex(), 20);
+    EXPECT_GT(drawPlace(t.cardObject(5)), drawPlace(dim));
+    EXPECT_GT(drawPlace(t.h.find("newgob")), drawPlace(t.cardObject(5)));
     EXPECT_GT(drawPlace(t.h.find("newgob")), drawPlace(t.h.find("img1")));
+    t.h.seconds(3);
+    EXPECT_GT(drawPlace(t.cardObject(5)), drawPlace(dim));
+    for (int i = 0; i < 5; ++i) EXPECT_LT(drawPlace(t.cardObject(i)), drawPlace(dim)) << i;
     // The exit button above the layer still takes its press.
     t.h.press("img1");
     EXPECT_EQ(t.h.engine().sceneName(), "Houmegame");

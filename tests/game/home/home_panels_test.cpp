@@ -170,7 +170,7 @@ TEST(HomeExchange, TheCaptionsInEveryLanguage) {
         const char* lang;
         const char* exchange;
         const char* video;
-    } cases[] = {{"RU", "Обмен", "Смотреть"}, {"DE", "Austausch", "Aussehen"}, {"FR", "Échange", "Regardez"},
+    } cases[] = {{"RU", "Обмен", "Смотреть"}, {"DE", "Austausch", "Ansehen"}, {"FR", "Échange", "Regardez"},
                  {"EN", "Exchange", "See"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -182,18 +182,29 @@ TEST(HomeExchange, TheCaptionsInEveryLanguage) {
     }
 }
 
-TEST(AboutPanel, ShowsTheRussianPictureOnlyForRussianAndHowToPlayInEveryLanguage) {
-    std::set<std::string> groupsTexts;
-    for (auto [lang, picture] : {std::pair{"RU", "about/about_ru"}, {"DE", "about/about_en"}, {"FR", "about/about_en"},
-                                 {"EN", "about/about_en"}}) {
-        SCOPED_TRACE(lang);
-        Home t(options(lang));
+// The picture holds no words: the lines under it and the how-to-play are labels in the player's
+// language, and the version line names the version the program was built as.
+TEST(AboutPanel, ShowsItsLinesAndTheHowToPlayInThePlayersLanguage) {
+    struct Case {
+        const char* lang;
+        const char* tagline;
+        const char* version;
+    } cases[] = {{"RU", "Головоломка с самоцветами", "Версия "}, {"DE", "Ein Puzzle mit Edelsteinen", "Version "},
+                 {"FR", "Un puzzle de gemmes", "Version "}, {"EN", "A puzzle of gems", "Version "},
+                 {"ru", "A puzzle of gems", "Version "}};
+    std::set<std::string> wallsTexts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        Home t(options(c.lang));
         t.load();
-        EXPECT_EQ(leveltest::sprite(t.h.find("aboutpicture")), picture);
+        EXPECT_EQ(leveltest::sprite(t.h.find("aboutpicture")), "about/about");
+        EXPECT_EQ(text(t.h, "abouttagline"), c.tagline);
+        EXPECT_EQ(text(t.h, "aboutversion"), std::string(c.version) + QV_VERSION);
+        for (const game::HowToPlayLine& line : game::kAboutLines) EXPECT_FALSE(text(t.h, line.label).empty()) << line.label;
         for (const game::HowToPlayLine& line : game::kHowToPlay) EXPECT_FALSE(text(t.h, line.label).empty()) << line.label;
-        groupsTexts.insert(text(t.h, "howgroups"));
+        wallsTexts.insert(text(t.h, "howwalls"));
     }
-    EXPECT_EQ(groupsTexts.size(), 4u);
+    EXPECT_EQ(wallsTexts.size(), 4u);
 }
 
 TEST(AboutPanel, GrowsStraightToItsSizeAndCloses) {

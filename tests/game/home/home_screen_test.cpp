@@ -29,8 +29,8 @@ TEST(HomeScreen, AFirstVisitStoresTheDefaultsAndShowsThem) {
     } cases[] = {
         {"EN", "Level: 1", "OPEN", "EXIT", "Are you sure you want to leave the game?"},
         {"RU", "Уровень: 1", "ОТКРЫТЬ", "ВЫХОД", "Вы действительно хотите покинуть игру?"},
-        {"DE", "Niveau: 1", "ÖFFNEN", "AUSGABE", "Bist du sicher, dass du das Spiel verlassen willst?"},
-        {"FR", "Niveau: 1", "OUVERT", "PRODUCTION", "Voulez-vous vraiment quitter le jeu?"},
+        {"DE", "Level: 1", "ÖFFNEN", "BEENDEN", "Bist du sicher, dass du das Spiel verlassen willst?"},
+        {"FR", "Niveau : 1", "OUVRIR", "QUITTER", "Voulez-vous vraiment quitter le jeu ?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);

@@ -28,8 +28,8 @@ TEST(StartPanel, LevelAndGoalTexts) {
         {"RU", 1, "Уровень 1", "Цель:\nНаберите 1152 очка"},
         {"RU", 3, "Уровень 3", "Цель:\nНаберите 1245 очков"},
         {"RU", 2, "Уровень 2", "Цель:\nНаберите 1203 очка"},
-        {"DE", 1, "Level 1", "Ziel:\nDial 1152 punkte"},
-        {"FR", 1, "Niveau 1", "Objectif:\nCadran 1152 points"},
+        {"DE", 1, "Level 1", "Ziel:\nErreiche 1152 Punkte"},
+        {"FR", 1, "Niveau 1", "Objectif :\nMarquez 1152 points"},
         {"EN", 3, "Level 3", "Goal:\nScore 1245 points"},
         {"ru", 1, "Level 1", "Goal:\nScore 1152 points"},  // the code is compared exactly
         {"", 1, "Level 1", "Goal:\nScore 1152 points"},
@@ -51,13 +51,13 @@ TEST(StartPanel, FixedTextsOfThePanels) {
         const char* en;
     };
     const Row rows[] = {
-        {"Pausetext", "ВЫ УВЕРЕНЫ?", "SIND SIE SICHER?", "ÊTES-VOUS SÛR?", "ARE YOU SURE?"},
-        {"recordtext", "Ваш рекорд", "Ihre Aufzeichnung", "Votre dossier", "Your record"},
-        {"domoytextbtn", "Домой", "Zuhause", "Accueil", "Home"},
-        {"replaytextbtn", "Повторить", "Wiederholen", "Répéter", "Repeat"},
-        {"domoytext", "Домой", "Zuhause", "Accueil", "Home"},
-        {"daleetext", "Далее", "Des Weiteren", "Ensuite", "Further"},
-        {"levelpassedtext", "УРОВЕНЬ ПРОЙДЕН", "LEVEL PASSED", "NIVEAU PASSÉ", "LEVEL PASSED"},
+        {"Pausetext", "ВЫ УВЕРЕНЫ?", "BIST DU SICHER?", "ÊTES-VOUS SÛR ?", "ARE YOU SURE?"},
+        {"recordtext", "Ваш рекорд", "Ihr Rekord", "Votre record", "Your record"},
+        {"domoytextbtn", "Домой", "Menü", "Accueil", "Home"},
+        {"replaytextbtn", "Повторить", "Wiederholen", "Rejouer", "Repeat"},
+        {"domoytext", "Домой", "Menü", "Accueil", "Home"},
+        {"daleetext", "Далее", "Weiter", "Suivant", "Further"},
+        {"levelpassedtext", "УРОВЕНЬ ПРОЙДЕН", "LEVEL GESCHAFFT", "NIVEAU RÉUSSI", "LEVEL PASSED"},
         {"levelgameovertext", "УРОВЕНЬ ПРОВАЛЕН", "LEVEL GESCHEITERT", "NIVEAU ÉCHOUÉ", "LEVEL FAILED"},
     };
     for (const char* lang : {"RU", "DE", "FR", "EN", "De"}) {

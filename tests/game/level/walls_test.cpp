@@ -174,7 +174,7 @@ TEST(Hint, ShownAfterTheJetsPassInTheStoredLanguage) {
         const char* text;
     };
     const Case cases[] = {{"RU", "Обменивайте накопленные монеты на бустеры"},
-                          {"DE", "Tauschen Sie angesammelte Münzen gegen Booster aus"},
+                          {"DE", "Tausche gesammelte Münzen gegen Booster"},
                           {"FR", "Échangez les pièces accumulées contre des boosters"},
                           {"EN", "Exchange accumulated coins for boosters"},
                           {"fr", "Exchange accumulated coins for boosters"}};

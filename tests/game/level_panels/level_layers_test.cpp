@@ -1,5 +1,6 @@
 // What the level scene draws over what: the tiles that fall in at the start pass behind the
-// header with the score, and the pop-up panels cover the level-end panels and the fireworks.
+// header with the score, the pop-up panels cover the level-end panels and the fireworks, and the
+// gear and the jet lie under the dimming image of whichever panel is open.
 #include "tests/game/level_panels/panels.h"
 
 namespace {
@@ -56,6 +57,33 @@ TEST(LevelLayers, PopUpPanelsCoverTheLevelEndAndItsFireworks) {
         }
     }
     EXPECT_GT(fireworks, 0);
+}
+
+TEST(LevelLayers, TheGearAndTheJetLieUnderTheDimOfAnOpenPanel) {
+    struct Case {
+        const char* panel;
+        const char* dim;
+    };
+    for (const Case& c : {Case{"pause", "black"}, Case{"obmenimg", "blackimg"}}) {
+        SCOPED_TRACE(c.panel);
+        qvtest::LevelFixture lv(options());
+        lv.untilPlayable();
+        if (std::string(c.panel) == "pause")
+            lv.h.back();
+        else
+            lv.h.press("moneytext");
+        lv.h.frames(14);
+        const auto list = lv.h.engine().drawList();
+        const int dimAt = drawIndex(list, lv.h.find(c.dim));
+        ASSERT_GE(dimAt, 0);
+        EXPECT_GT(leveltest::opacity(lv.h.find(c.dim)), 0.4f);
+        for (const char* name : {"settingbtn", "settingbtnicon", "zImage", "newrocket", "newrocket2"}) {
+            const int at = drawIndex(list, lv.h.find(name));
+            ASSERT_GE(at, 0) << name;
+            EXPECT_LT(at, dimAt) << name;
+        }
+        EXPECT_GT(drawIndex(list, lv.h.find(c.panel)), dimAt);
+    }
 }
 
 }  // namespace

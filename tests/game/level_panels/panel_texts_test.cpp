@@ -17,9 +17,9 @@ TEST(PanelTexts, EveryLanguageCaptionsBothPanels) {
     };
     const Case cases[] = {
         {"RU", "НАСТРОЙКИ", "Политика конфиденциальности", "Обменяйте монеты на бонусы", "Смотреть", "Обмен", "Мало монет"},
-        {"DE", "DIE EINSTELLUNGEN", "Datenschutz-Bestimmungen", "Tausche Münzen gegen Booster", "Aussehen", "Austausch",
+        {"DE", "EINSTELLUNGEN", "Datenschutzerklärung", "Tausche Münzen gegen Booster", "Ansehen", "Austausch",
          "Zu wenig"},
-        {"FR", "PARAMÈTRES", "Politique de confidentialité", "Échangez vos pièces contre des bonus", "Regardez", "Échange",
+        {"FR", "PARAMÈTRES", "Politique de confidentialité", "Échangez vos pièces contre des boosters", "Regardez", "Échange",
          "Pas assez"},
         {"EN", "SETTINGS", "privacy policy", "Trade coins for boosters", "See", "Exchange", "Not enough"},
         {"", "SETTINGS", "privacy policy", "Trade coins for boosters", "See", "Exchange", "Not enough"},

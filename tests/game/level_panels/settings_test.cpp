@@ -1,5 +1,6 @@
-// The level settings: opening over the pause panel, the music and sound switches with their
-// indicators and stored keys, the music fade-out, the policy page, and the level music itself.
+// The level settings: opening over the pause panel (whose dimming image covers the gear), the
+// music and sound switches with their indicators and stored keys, the music fade-out, the policy
+// page, and the level music itself.
 #include "engine/platform/runtime.h"
 #include "tests/game/level_panels/panels.h"
 
@@ -16,14 +17,22 @@ void openSettings(qvtest::LevelFixture& lv) {
     if (!lv.until([&] { return settings(lv).value == 3; }, 40)) throw std::runtime_error("the settings never opened");
 }
 
+// The gear lies under the pause panel's dimming image, out of reach; opening the settings while
+// the pause panel is open clicks twice and closes it.
 TEST(Settings, OpeningThemOverThePausePanelClicksTwiceAndClosesIt) {
     qvtest::LevelFixture lv(options());
     lv.untilPlayable();
     lv.h.back();
     lv.h.frames(14);
     ASSERT_EQ(pause(lv).value, 3);
-    const long long since = nextFrame(lv.h);
+    long long since = nextFrame(lv.h);
     lv.h.press("settingbtn");
+    lv.h.frames(5);
+    EXPECT_EQ(clicks(lv.h, since), 0);
+    EXPECT_FALSE(settings(lv).bb);
+    EXPECT_EQ(pause(lv).value, 3);
+    since = lv.h.engine().frameCount();  // called between frames, as a button's press is
+    settings(lv).Setting();
     EXPECT_EQ(clicks(lv.h, since), 2);
     EXPECT_TRUE(settings(lv).bb);
     ASSERT_TRUE(lv.until([&] { return !pause(lv).bb; }, 20));

@@ -99,7 +99,7 @@ TEST(PolicyScene, TextsInEveryLanguage) {
         const char* accept;
     } cases[] = {
         {"RU", "Чтобы начать игру, пожалуйста, ознакомьтесь с политикой конфиденциальности.", "ЧИТАТЬ", "ПРИНЯТЬ"},
-        {"DE", "Um das Spiel zu starten, lesen Sie bitte die Datenschutzbestimmungen.", "LESEN", "AKZEPTIEREN"},
+        {"DE", "Um das Spiel zu starten, lies bitte die Datenschutzerklärung.", "LESEN", "AKZEPTIEREN"},
         {"FR", "Pour démarrer le jeu, veuillez lire la politique de confidentialité.", "LIRE", "ACCEPTER"},
         {"EN", "To start the game, please read the privacy policy.", "READ", "ACCEPT"},
         {"ru", "To start the game, please read the privacy policy.", "READ", "ACCEPT"},
