@@ -21,6 +21,7 @@
 #include "app/pointer_actions.h"
 #include "app/script_driver.h"
 #include "app/temp_folder.h"
+#include "engine/core/body.h"
 #include "engine/core/image.h"
 #include "engine/platform/device.h"
 #include "engine/platform/headless_device.h"
@@ -41,6 +42,9 @@ namespace {
 
 bool cellName(const std::string& n) { return n == "null" || (n.size() == 1 && n[0] >= '0' && n[0] <= '9'); }
 bool tileName(const std::string& n) { return n == "null2" || (n.size() == 1 && n[0] >= '1' && n[0] <= '7'); }
+// While the hammer's name repair is pending a tile its blow touched may be named "8" (the repair
+// gives it back its cell's kind; in the coin shower it turns into a coin as it is).
+bool struckTileName(const std::string& n) { return tileName(n) || n == "8"; }
 
 std::string checkGrid(Grid<Object*>* g, const char* what, bool (*ok)(const std::string&)) {
     if (!g) return "";
@@ -50,6 +54,80 @@ std::string checkGrid(Grid<Object*>* g, const char* what, bool (*ok)(const std::
             if (o && !ok(o->name))
                 return std::string(what) + " (" + std::to_string(x) + ", " + std::to_string(y) + ") is named \"" + o->name +
                        "\", which is not a board name";
+        }
+    return "";
+}
+
+bool kindName(const std::string& n) { return n.size() == 1 && n[0] >= '1' && n[0] <= '7'; }
+
+// A tile of the board: alive, shown, not destroyed.
+bool boardTile(const Object* t) { return t && t->alive() && t->activeInHierarchy() && t->name != "null2"; }
+
+// Whether the board is at rest after a fall: nothing of the turn cycle or of column closing
+// pending, no marked or doomed cell, no cell name still to fall, and every tile still.
+bool fallSettled(const FieldProbe& gs, const Grid<Object*>& cells, const Grid<Object*>& tiles) {
+    for (const char* f : {"probool", "prov", "startbool", "state", "movex", "movepro", "movepro2", "state2", "movepro3",
+                          "movepro4", "movepro5", "gameoverbool", "levelpassed"})
+        if (gs.flag(f)) return false;
+    for (int x = 0; x < cells.width(); ++x)
+        for (int y = 0; y < cells.height(); ++y) {
+            const std::string& n = cells(x, y)->name;
+            if (n == "0" || n == "8") return false;
+            if (y > 0 && n != "9" && n != "null" && cells(x, y - 1)->name == "9") return false;
+        }
+    for (Object* t : tiles.raw()) {
+        if (!boardTile(t)) continue;
+        const Body* b = t->get<Body>();
+        if (b && b->velocity.length() > 0.02f) return false;
+    }
+    return true;
+}
+
+// What the board shows: its names and where its tiles are (to the nearest 5 mm).
+std::size_t boardLook(const Grid<Object*>& cells, const Grid<Object*>& tiles) {
+    std::size_t h = 1469598103934665603ull;
+    auto mix = [&h](std::size_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (Object* c : cells.raw()) mix(std::hash<std::string>()(c ? c->name : ""));
+    for (Object* t : tiles.raw()) {
+        if (!t) continue;
+        mix(std::hash<std::string>()(t->name));
+        mix(std::size_t(t->activeInHierarchy()));
+        const Vec3 p = t->position();
+        mix(std::size_t(std::llround(p.x * 200.0f)));
+        mix(std::size_t(std::llround(p.y * 200.0f)));
+    }
+    return h;
+}
+
+// Every cell named with a kind has exactly one tile lying on it (strictly within 0.1 in x and
+// y), and of its name when `names`; an empty or dead cell has none.
+std::string settledBoardMismatch(const Grid<Object*>& cells, const Grid<Object*>& tiles, bool names) {
+    const int w = cells.width(), h = cells.height();
+    Grid<int> count(w, h, 0);
+    Grid<Object*> on(w, h, nullptr);
+    for (Object* t : tiles.raw()) {
+        if (!boardTile(t)) continue;
+        const Vec3 p = t->position();
+        for (int x = 0; x < w; ++x) {
+            if (std::fabs(p.x - cells(x, 0)->position().x) >= 0.1f) continue;
+            for (int y = 0; y < h; ++y)
+                if (std::fabs(p.y - cells(x, y)->position().y) < 0.1f && std::fabs(p.x - cells(x, y)->position().x) < 0.1f) {
+                    count(x, y) += 1;
+                    on(x, y) = t;
+                }
+        }
+    }
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            const std::string& n = cells(x, y)->name;
+            const std::string where = "after the fall settled, cell (" + std::to_string(x) + ", " + std::to_string(y) + ") \"" + n + "\"";
+            if (!kindName(n)) {
+                if (count(x, y) > 0) return where + " has a tile lying on it, named \"" + on(x, y)->name + "\"";
+            } else if (count(x, y) != 1) {
+                return where + " has " + std::to_string(count(x, y)) + " tiles lying on it";
+            } else if (names && on(x, y)->name != n) {
+                return where + " has a tile named \"" + on(x, y)->name + "\" lying on it";
+            }
         }
     return "";
 }
@@ -89,11 +167,29 @@ std::string SoakChecks::afterFrame() {
     if (board) {
         if (board != boardProbe_.behaviour() || e.sceneLoadFrame() != probedScene_) {
             boardProbe_ = FieldProbe(board);
+            hammerProbe_ = FieldProbe(findBehaviour(e, "Hammer4Script"));
             probedScene_ = e.sceneLoadFrame();
+            quietFrames_ = 0;
         }
-        std::string bad = checkGrid(boardProbe_.objectGrid("gemstile"), "cell", cellName);
-        if (bad.empty()) bad = checkGrid(boardProbe_.objectGrid("gemstile2"), "tile", tileName);
+        Grid<Object*>* cells = boardProbe_.objectGrid("gemstile");
+        Grid<Object*>* tiles = boardProbe_.objectGrid("gemstile2");
+        std::string bad = checkGrid(cells, "cell", cellName);
+        // (In the coin shower the cells are out of play and a struck tile keeps "8" until it turns.)
+        const bool repairPending = hammerProbe_.flag("time");
+        const bool struckMayStay = repairPending || boardProbe_.flag("levelpassed");
+        if (bad.empty()) bad = checkGrid(tiles, "tile", struckMayStay ? struckTileName : tileName);
         if (!bad.empty()) return bad;
+        // Settled: nothing pending and nothing changed for some frames in a row (a tile that has
+        // just lost the tiles under it is still for a frame or two).
+        const bool still = cells && tiles && !cells->empty() && fallSettled(boardProbe_, *cells, *tiles);
+        const std::size_t look = still ? boardLook(*cells, *tiles) : 0;
+        quietFrames_ = still && look == lastLook_ ? quietFrames_ + 1 : 0;
+        lastLook_ = look;
+        if (quietFrames_ >= kQuietFrames) {
+            // The names of tiles the hammer struck come back from their cells a second later.
+            bad = settledBoardMismatch(*cells, *tiles, !repairPending);
+            if (!bad.empty()) return bad;
+        }
         if (int* money = boardProbe_.integer("money"); money && *money < 0)
             return "the level's coin balance (GameScript.money) is " + std::to_string(*money);
     }
@@ -358,9 +454,72 @@ private:
             long long s = rand(0, 4) == 0 ? -rand(60, 86400) : rand(60, 3 * 86400);
             say(std::string("clock ") + (s < 0 ? "-" : "+") + std::to_string(s < 0 ? -s : s));
             say("frames 1");
+        } else if (roll < 94 && boosterDuringFall()) {  // a group press and a booster as the tiles fall
         } else {  // a wait
             say("frames " + std::to_string(rand(1, 20)));
         }
+    }
+
+    void dragAlong(Vec2 from, Vec2 to) {
+        say("down " + num(from.x) + " " + num(from.y));
+        say("frames 1");
+        const int steps = rand(2, 5);
+        for (int i = 1; i <= steps; ++i) {
+            const float f = float(i) / float(steps);
+            say("move " + num(from.x + (to.x - from.x) * f) + " " + num(from.y + (to.y - from.y) * f));
+            say("frames 1");
+        }
+        say("up " + num(to.x) + " " + num(to.y));
+        say("frames 1");
+    }
+
+    // In the level scene with play open: a press on a group, then, while its tiles are destroyed
+    // and the tiles above fall, one of the five boosters used on the board. A booster with no
+    // stock is now and then given one first, so that it is used.
+    bool boosterDuringFall() {
+        FieldProbe gs(findBehaviour(e_, "GameScript"));
+        Grid<Object*>* cells = gs.objectGrid("gemstile");
+        if (!cells || cells->width() != bot::kColumns || cells->height() != bot::kRows || !gs.flag("zstop")) return false;
+        static const char* const icons[] = {"rocketleftimg", "rocketimg", "sixgemsimg", "gemsimg", "hammerimg"};
+        const int booster = rand(0, 4);
+        Object* icon = e_.find(icons[booster]);
+        if (!icon) return false;
+        // Not under an open panel: its buttons would take the presses meant for the board (the
+        // exchange's watch-video button brings up the video card, which takes none).
+        if (FieldProbe(findBehaviour(e_, "ObmenScript")).number("aaa") != 0) return false;
+        Vec2 at;
+        std::string what;
+        if (!boardPress(&at, &what)) return false;
+        const std::set<Object*> all = boardCells();
+        if (!all.count(Engine::pointerTarget(e_.hitTest(at)))) return false;
+        say("# " + what + ", then booster " + std::to_string(booster) + " while the tiles fall");
+        pressAt(at);
+        say("frames " + std::to_string(rand(0, 30)));
+        const std::string key = "quantity" + std::to_string(booster);
+        if (rt_.store().getInt(key) < 1 && rand(0, 1)) say("store-int " + key + " 1");
+        Object* onto = (*cells)(rand(0, bot::kColumns - 1), rand(0, bot::kRows - 1));
+        if (!onto) return true;
+        const Vec2 cell = pressPoint(*onto), from = pressPoint(*icon);
+        switch (booster) {
+            case 0:
+            case 1:  // a rocket armed from its icon and launched from a cell
+                pressAt(from);
+                pressAt(cell);
+                break;
+            case 2:  // the six-gem piece rides one unit above the finger
+                dragAlong(from, {cell.x, cell.y - 1});
+                break;
+            case 3:  // the gem choice panel opens; a kind token from one of its buttons
+                pressAt(from);
+                say("frames 8");
+                if (Object* button = e_.find("g" + std::to_string(rand(0, 4))))
+                    dragAlong(pressPoint(*button), {cell.x, cell.y - 1});
+                break;
+            default:  // the hammer's blow lands a little left of and under the finger
+                dragAlong(from, {cell.x + 0.58f, cell.y + 0.09f});
+                break;
+        }
+        return true;
     }
 
     // After an event: note the scene; ask for a fresh start when the game asked to quit, nothing

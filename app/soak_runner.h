@@ -8,7 +8,9 @@
 // active picture under which a Button or a pointer-taking behaviour waits, where a press there
 // reaches it), presses on the board cells when the scene has a board (mostly on groups), taps
 // anywhere, drags, presses with two fingers down, the back key, jumps of the device clock and
-// waits. It follows whatever scene the game goes to, and starts again at the first scene when a
+// waits, and in the level scene group presses followed, while the tiles fall, by a booster used
+// on the board (a rocket launched, the six-gem piece or a kind token dropped, the hammer swung).
+// It follows whatever scene the game goes to, and starts again at the first scene when a
 // scene holds it too long, offers nothing to press, or the game asks to quit.
 //
 // After every frame it checks the invariants of SoakChecks. Every event is first written, as
@@ -26,7 +28,13 @@
 namespace app {
 
 // What must hold after every frame, whatever the input:
-// - when a board (a GameScript) exists, every cell and tile name is one of the board's names;
+// - when a board (a GameScript) exists, every cell and tile name is one of the board's names (a
+//   tile the hammer's blow touched may be "8" until the blow's name repair has run, or in the
+//   coin shower until it turns into a coin);
+// - after every fall settles (nothing of the turn or of column closing pending, no cell name
+//   still to fall, every tile still, the same names and places for a few frames in a row), every cell named with a kind has exactly one live tile
+//   lying on it, of its name (but while the hammer's name repair is pending), and an empty or
+//   dead cell has none;
 // - the stored stocks "quantity0".."quantity4" and "MONEY", and the level's coin balance, are
 //   never negative;
 // - there is at most one home music "fonmusichoume" and at most one kept "clicksound";
@@ -45,6 +53,10 @@ private:
     engine::Runtime& rt_;
     std::string saveFailure_;
     FieldProbe boardProbe_;  // the board's controller, probed once a scene
+    FieldProbe hammerProbe_;
+    static constexpr int kQuietFrames = 5;
+    int quietFrames_ = 0;  // frames in a row in which the board was at rest and looked the same
+    std::size_t lastLook_ = 0;
     long long probedScene_ = -1;
 };
 

@@ -27,6 +27,7 @@
 #include "engine/platform/large_blocks.h"
 #include "engine/platform/rest_wait.h"
 #include "engine/platform/start_trace.h"
+#include "engine/platform/window_loss.h"
 #include "engine/platform/store.h"
 #include "engine/platform/window_size_store.h"
 #include "engine/render/renderer.h"
@@ -309,6 +310,8 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, DesktopDevice& d
         engine.notifyLeaving();
         store.flush();
     };
+    // A window destroyed from outside closes as the close does; a cut connection stores first.
+    WindowLoss windowLoss(window, leaving);
     std::unique_ptr<RestWait> restWait;
     auto finish = [&]() {
         restWait.reset();

@@ -233,7 +233,8 @@ void ChoiceScript::swing() {
             hammer4->rotateZ(rotation * deltaTime());
         } else {
             playSound(hammerboomsound);
-            setAreasEnabled(hammer4, true);
+            // The blow area comes alive only for a swing there is a hammer in stock to pay for.
+            setAreasEnabled(hammer4, store().getInt("quantity4") >= 1);
             a = 3;
         }
     }
@@ -383,6 +384,11 @@ void ChoiceScript::onPointerUp(const engine::PointerEvent& ev) {
     // A token let go over its kind button while the panel shows is put back: it is gone, and the
     // end of the drag that may follow has no token to drop.
     if (live(newgbj) && tokenOnItsButton()) {
+        destroy(newgbj);
+        newgbj = nullptr;
+    }
+    // A token let go before it was dragged has no drop to come: it is gone too.
+    if (live(newgbj) && !tokenMoved_) {
         destroy(newgbj);
         newgbj = nullptr;
     }

@@ -5,7 +5,6 @@
 #include "game/actions/choice_script.h"
 #include "game/board/game_script.h"
 #include "game/board/score_script.h"
-#include "game/state/within.h"
 #include "game/state/stored_numbers.h"
 
 namespace game {
@@ -37,13 +36,18 @@ void Hammer4Script::onTriggerEnter(engine::Object& other) {
         gs->rr = 0;
     }
     time = true;
-    bbool = true;
+    // Only a swing not yet paid for can be paid: tiles falling into the blow area later in the
+    // fade are smashed, but leave nothing to pay on the next swing.
+    if (sbool) bbool = true;
 }
 
 void Hammer4Script::update() {
     if (bbool && sbool) {
-        if (ss) ss->score = saturatingAdd(ss->score, kPoints);
-        if (store().getInt("quantity4") > 0 && cs) cs->takeOne(4);
+        // With no hammer left nothing is paid.
+        if (store().getInt("quantity4") > 0) {
+            if (ss) ss->score = saturatingAdd(ss->score, kPoints);
+            if (cs) cs->takeOne(4);
+        }
         bbool = false;
         sbool = false;
     }
@@ -60,17 +64,17 @@ void Hammer4Script::update() {
 
 void Hammer4Script::HammerPro() {
     if (!gs || gs->startbool) return;
+    // Each cell's own tile, also one still falling to it (never one passing on its way down),
+    // takes the cell's kind.
+    const engine::Grid<engine::Object*> of = gs->tilesOfCells();
     for (int cx = 0; cx < gs->gemstile.width(); ++cx)
         for (int cy = 0; cy < gs->gemstile.height(); ++cy) {
             engine::Object* cell = gs->gemstile(cx, cy);
-            if (!cell) continue;
-            for (int tx = 0; tx < gs->gemstile2.width(); ++tx)
-                for (int ty = 0; ty < gs->gemstile2.height(); ++ty) {
-                    engine::Object* tile = gs->gemstile2(tx, ty);
-                    // A destroyed tile falling past a cell is not that cell's tile.
-                    if (!tile || !tile->alive() || tile->name == "null2") continue;
-                    if (within(tile, cell, 0.2f) && tile->name != cell->name) tile->name = cell->name;
-                }
+            engine::Object* tile = of(cx, cy);
+            if (!cell || !tile) continue;
+            // A cell a press is marking holds the kind being marked.
+            const std::string& n = cell->name == "0" ? gs->nul : cell->name;
+            if (n.size() == 1 && n[0] >= '1' && n[0] <= '7' && tile->name != n) tile->name = n;
         }
 }
 

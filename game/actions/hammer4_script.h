@@ -19,7 +19,7 @@ public:
     void update() override;
     void onTriggerEnter(engine::Object& other) override;
 
-    // Gives every tile lying on a cell the cell's name, unless columns are closing.
+    // Gives every cell's own tile (GameScript::tilesOfCells) the cell's kind, unless columns are closing.
     void HammerPro();
 
     // The points one hitting swing is worth.
@@ -28,7 +28,7 @@ public:
     GameScript* gs = nullptr;
     ScoreScript* ss = nullptr;
     ChoiceScript* cs = nullptr;
-    bool bbool = false;  // hit a board object since it was last picked up
+    bool bbool = false;  // the swing released and not yet paid for has hit a board object
     bool sbool = false;  // a swing was released and not yet paid for
     bool time = false;   // a name repair is pending
     float timer = 0;     // seconds since the repair was armed

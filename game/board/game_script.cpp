@@ -12,6 +12,7 @@
 #include "engine/core/sound.h"
 #include "engine/platform/store.h"
 #include "game/board/levels_script.h"
+#include "game/board/money_script.h"
 #include "game/board/score_script.h"
 #include "game/level_panels/panel_script.h"
 #include "game/level_panels/setting_game_script.h"
@@ -184,19 +185,60 @@ void GameScript::GameSelect() {
 }
 
 void GameScript::GemsPro() {
-    if (startbool || (ps && ps->level_on)) return;
+    if (ps && ps->level_on) return;
+    // While columns close the names wait for the board to stand still again.
+    if (startbool) {
+        namesAsked_ = true;
+        return;
+    }
+    copyTileNames();
+}
+
+void GameScript::copyTileNames() {
+    const engine::Grid<Object*> of = tilesOfCells();
     for (int x = 0; x < Xtile; ++x)
         for (int y = 0; y < Ytile; ++y) {
             Object* cell = gemstile(x, y);
-            if (!cell) continue;
-            for (int tx = 0; tx < Xtile; ++tx)
-                for (int ty = 0; ty < Ytile; ++ty) {
-                    Object* tile = gemstile2(tx, ty);
-                    // A destroyed tile falling through the board past a cell is not that cell's tile.
-                    if (!tile || !tile->alive() || tile->name == "null2") continue;
-                    if (within(tile, cell, 0.1f) && tile->name != cell->name) cell->name = tile->name;
-                }
+            Object* tile = of(x, y);
+            // A press's marks ("0", "8") and the cells out of play keep their names; only a tile
+            // kind is copied (a tile the hammer struck gets its name back from its cell).
+            if (!cell || !tile || !isKind(tile->name) || tile->name == cell->name) continue;
+            if (cell->name != "0" && cell->name != "8" && cell->name != "null") cell->name = tile->name;
         }
+}
+
+bool GameScript::isKind(const std::string& name) { return name.size() == 1 && name[0] >= '1' && name[0] <= '7'; }
+
+bool GameScript::boardTile(const Object* tile) {
+    // A destroyed tile on its way off the board is no cell's tile.
+    return tile && tile->alive() && tile->activeInHierarchy() && tile->name != "null2";
+}
+
+engine::Grid<Object*> GameScript::tilesOfCells() const {
+    engine::Grid<Object*> of(Xtile, Ytile, nullptr);
+    std::vector<Object*> column;
+    std::vector<int> rows;
+    for (int x = 0; x < Xtile; ++x) {
+        Object* bottom = gemstile(x, 0);
+        if (!bottom) continue;
+        const float cx = bottom->position().x;
+        column.clear();
+        for (Object* tile : gemstile2.raw())
+            if (boardTile(tile) && std::fabs(tile->position().x - cx) < 0.3f) column.push_back(tile);
+        std::sort(column.begin(), column.end(), [](Object* a, Object* b) { return a->position().y < b->position().y; });
+        rows.clear();
+        for (int y = 0; y < Ytile; ++y)
+            if (gemstile(x, y) && gemstile(x, y)->name != "9" && gemstile(x, y)->name != "null") rows.push_back(y);
+        if (rows.size() == column.size()) {
+            for (size_t i = 0; i < rows.size(); ++i) of(x, rows[i]) = column[i];
+            continue;
+        }
+        // The column's tiles and names do not pair up: a cell's tile is the one lying on it.
+        for (int y = 0; y < Ytile; ++y)
+            for (Object* tile : gemstile2.raw())
+                if (!of(x, y) && boardTile(tile) && within(tile, gemstile(x, y), 0.1f)) of(x, y) = tile;
+    }
+    return of;
 }
 
 void GameScript::setMusicVolume(float v) {
@@ -223,6 +265,10 @@ void GameScript::update() {
     if (proverka) movesCheck();
     if (prov) destructionStep();
     cellPass();
+    if (namesAsked_ && !startbool) {
+        namesAsked_ = false;
+        GemsPro();
+    }
 }
 
 void GameScript::coinShower() {
@@ -472,37 +518,37 @@ void GameScript::movesCheck() {
 }
 
 void GameScript::destructionStep() {
-    if (!startbool) {
+    // While columns close the cells doomed by the hammer wait: dropped, they would stay doomed
+    // with their tiles on the board, smashed and paid for.
+    if (startbool) return;
+    {
+        // Each doomed cell's own tile, also one still falling to it; never another tile that is
+        // passing the cell on its way down.
+        const engine::Grid<Object*> of = tilesOfCells();
         for (int x = 0; x < Xtile; ++x)
             for (int y = 0; y < Ytile; ++y) {
                 Object* cell = gemstile(x, y);
-                if (!cell || cell->name != "8") continue;
-                for (int tx = 0; tx < Xtile; ++tx)
-                    for (int ty = 0; ty < Ytile; ++ty) {
-                        Object* tile = gemstile2(tx, ty);
-                        // A tile destroyed earlier may be falling past this cell: it is not
-                        // destroyed (and counted) a second time.
-                        if (!tile || !tile->alive() || tile->name == "null2" || !within(tile, cell, 0.1f)) continue;
-                        s = s + 1;
-                        cell->name = "9";
-                        tile->name = "null2";
-                        setBoxEnabled(tile, false);
-                        push(tile, {0.0f, random().range(4.0f, 10.0f)});
-                        if (!scoretextold) continue;
-                        newscoretextold = instantiate(scoretextold, canvas);
-                        newscoretextold->name = "newscoretextold";
-                        engine::Vec3 tp = tile->position();
-                        newscoretextold->setPosition({tp.x, tp.y + 0.2f, -0.3f});
-                        float fx = random().range(-1.0f, 1.0f);
-                        float fy = random().range(3.0f, 10.0f);
-                        push(newscoretextold, {fx, fy});
-                        if (rr >= 2) {
-                            int per = pointsPerTile(rr);
-                            if (auto* label = newscoretextold->get<engine::Label>()) label->text = "+" + std::to_string(per);
-                            if (ss) ss->score = rr * per;
-                        }
-                        destroy(newscoretextold, 3.0f);
-                    }
+                Object* tile = of(x, y);
+                if (!cell || cell->name != "8" || !tile) continue;
+                s = s + 1;
+                cell->name = "9";
+                tile->name = "null2";
+                setBoxEnabled(tile, false);
+                push(tile, {0.0f, random().range(4.0f, 10.0f)});
+                if (!scoretextold) continue;
+                newscoretextold = instantiate(scoretextold, canvas);
+                newscoretextold->name = "newscoretextold";
+                engine::Vec3 tp = tile->position();
+                newscoretextold->setPosition({tp.x, tp.y + 0.2f, -0.3f});
+                float fx = random().range(-1.0f, 1.0f);
+                float fy = random().range(3.0f, 10.0f);
+                push(newscoretextold, {fx, fy});
+                if (rr >= 2) {
+                    int per = pointsPerTile(rr);
+                    if (auto* label = newscoretextold->get<engine::Label>()) label->text = "+" + std::to_string(per);
+                    if (ss) ss->score = rr * per;
+                }
+                destroy(newscoretextold, 3.0f);
             }
     }
     prov = false;
@@ -550,11 +596,26 @@ void GameScript::leaveLevel(const std::string& scene, bool storeProgress) {
     loadScene(scene);
 }
 
-void GameScript::onLeaving() {
+void GameScript::onLeaving() { keepPass(); }
+
+void GameScript::keepPass() {
     if (!levelpassed || leftLevel_) return;
-    store().setInt("MONEY", money);
+    const long long coins = (long long)money + coinsToCome();
+    store().setInt("MONEY", int(std::min<long long>(coins, std::numeric_limits<int>::max())));
     store().setInt("LEVEL", nextLevel(level));
     store().flush();
+}
+
+int GameScript::coinsToCome() const {
+    if (!levelpassed) return 0;
+    int n = 0;
+    // The shower turns every tile not yet destroyed into a coin...
+    for (Object* tile : gemstile2.raw())
+        if (tile && tile->name != "null2") ++n;
+    // ...and each coin counts once it reaches the counter.
+    for (Object* o : engine().liveObjects())
+        if (auto* coin = o->get<MoneyScript>(); coin && !coin->counted()) ++n;
+    return n;
 }
 
 void GameScript::ButtonReset() { leaveLevel("Game", false); }

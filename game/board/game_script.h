@@ -22,9 +22,14 @@ public:
     void awake() override;
     void start() override;
     void update() override;
-    // Quitting or going to the background after the level was passed, before a level-end button
-    // ran: stores what "next" would ("MONEY" and the next "LEVEL"), so the pass is never lost.
+    // Quitting or going to the background: keepPass().
     void onLeaving() override;
+    // After the level was passed and before a level-end button stored it: stores what "next" and
+    // "home" store ("MONEY" and the next "LEVEL"), the coins of the shower still to come counted
+    // in, so the pass is never lost however the player leaves (quitting, the pause's house).
+    void keepPass();
+    // Coins of the shower not yet in the purse: tiles still to turn and coins still in flight.
+    int coinsToCome() const;
 
     void GameSelect();
     void GemsPro();
@@ -100,6 +105,13 @@ public:
     engine::Object* newmoney = nullptr;
     engine::Object* newscoretextold = nullptr;
 
+    // The tile of each cell. In a column the board's tiles (alive, shown, not destroyed), bottom
+    // up, are the tiles of the cells that hold one (any name but "9" and "null"), bottom up: a
+    // tile on its way down already is the tile of the cell it falls to, never of a cell it passes.
+    // Where a column's tiles and names do not pair up, a cell's tile is the one lying on it.
+    engine::Grid<engine::Object*> tilesOfCells() const;
+    static bool boardTile(const engine::Object* tile);
+
     // Points and text for one destroyed tile of a group of n (n >= 2).
     static int pointsPerTile(int n) { return n >= 9 ? 45 : 5 * n; }
 
@@ -119,10 +131,13 @@ private:
     void destructionStep();
     void cellPass();
     void setMusicVolume(float v);
+    void copyTileNames();
+    static bool isKind(const std::string& name);
     static int nextLevel(int level);
     void leaveLevel(const std::string& scene, bool storeProgress);
 
     bool leftLevel_ = false;  // a level-end button ran
+    bool namesAsked_ = false;  // GemsPro was called while columns closed
 };
 
 }  // namespace game

@@ -25,6 +25,9 @@ public:
     float startTime = 0;
     float journeyLength = 0;
 
+    // The coin has reached the coin counter and been added to the purse.
+    bool counted() const { return counted_; }
+
 private:
     bool counted_ = false;
 };

@@ -1,6 +1,7 @@
 #include "game/level_panels/obmen_script.h"
 
 #include "engine/core/behaviour_registry.h"
+#include "engine/core/image.h"
 #include "engine/platform/store.h"
 #include "game/actions/choice_script.h"
 #include "game/board/game_script.h"
@@ -30,6 +31,13 @@ void ObmenScript::start() {
     setUpCaptions();
     clicksound = find("clicksound");
     TextObmen();
+}
+
+void ObmenScript::update() {
+    ExchangePanel::update();
+    // "blackimg" is the start panel's dim too, which lets presses through: only the open exchange
+    // keeps the board, the booster bar and the header out of reach, as the pause and settings do.
+    if (auto* im = black ? black->get<engine::Image>() : nullptr) im->raycastTarget = aaa != 0;
 }
 
 void ObmenScript::DownBtn() {

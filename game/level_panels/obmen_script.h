@@ -14,6 +14,8 @@ public:
     const char* typeName() const override { return "ObmenScript"; }
     void describe(engine::Fields& f) override;
     void start() override;
+    // The panel's pop; while it is open its dim "blackimg" takes the presses around it.
+    void update() override;
 
     // Opens the panel (pressed while open, it plays the opening again from the current scale).
     void DownBtn();

@@ -7,6 +7,7 @@
 #include "engine/platform/store.h"
 #include "game/actions/new_stena_script.h"
 #include "game/board/levels_script.h"
+#include "game/level_panels/obmen_script.h"
 #include "game/level_panels/setting_game_script.h"
 #include "game/state/label_text.h"
 #include "game/state/language.h"
@@ -60,7 +61,15 @@ bool PanelScript::IsRussian(const std::string& str) const { return isRussianPlur
 
 void PanelScript::MenuButton() {
     playSound(clicksound);
-    if (level_on) value = 2;
+    if (!level_on) return;
+    // A tap on the level-passed panel while it drops hurries it to where the drop would have put
+    // it, and the fireworks follow as they would: the panel never stops on its way in.
+    if (value == 0 && completegameimg) {
+        for (int step = 0; step < 1000 && completegameimg->position().y >= 0.25f; ++step)
+            moveVertically(completegameimg, -positionY);
+        value = 1;
+    }
+    if (salutbool) value = 2;
 }
 
 void PanelScript::start() {
@@ -70,6 +79,7 @@ void PanelScript::start() {
     gameoverimg = find("gameoverimg");
     gamestartimg = find("gamestartimg");
     black = find("blackimg");
+    obms_ = findOfType<ObmenScript>();
     starttext = find("starttext");
     leveltextstart = find("leveltextstart");
     levelgameovertext = find("levelgameovertext");
@@ -109,8 +119,11 @@ void PanelScript::setMusicVolume(float v) {
     if (auto* snd = sgs->fongamemusic->get<engine::Sound>()) snd->setVolume(v);
 }
 
+bool PanelScript::exchangeOpen() const { return obms_ && obms_->aaa != 0; }
+
 void PanelScript::dim(float opacity) {
-    if (!black) return;
+    // The open exchange keeps "blackimg" as its own dim.
+    if (!black || exchangeOpen()) return;
     if (auto* im = black->get<engine::Image>()) im->color = {1, 1, 1, opacity};
 }
 
@@ -171,7 +184,7 @@ void PanelScript::update() {
             if (auto* nss = findOfType<NewStenaScript>()) nss->startnewstena = true;
             value = 0;
             startgamebool = false;
-            if (black) black->setActive(false);
+            if (black && !exchangeOpen()) black->setActive(false);
         }
     }
 

@@ -9,6 +9,7 @@ namespace game {
 
 class LevelsScript;
 class SettingGameScript;
+class ObmenScript;
 
 class PanelScript : public engine::BehaviourOf<PanelScript> {
 public:
@@ -61,6 +62,10 @@ private:
     void setMusicVolume(float v);
     void dim(float opacity);
     void fireworks();
+    // The exchange panel, which shares "blackimg" with the start panel, is open (or animating).
+    bool exchangeOpen() const;
+
+    const ObmenScript* obms_ = nullptr;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/core/behaviour_registry.h"
 #include "engine/core/sound.h"
+#include "game/board/game_script.h"
 #include "game/level_panels/obmen_script.h"
 #include "game/level_panels/setting_game_script.h"
 
@@ -38,9 +39,15 @@ void PauseScript::start() {
 void PauseScript::PauseOn() {
     playSound(clicksound);
     if (!musicOn())
-        loadScene("Houmegame");
+        goHome();
     else
         volumemute2 = true;
+}
+
+void PauseScript::goHome() {
+    // A level passed and not yet stored by its own panel is stored as its "home" would.
+    if (auto* gs = findOfType<GameScript>()) gs->keepPass();
+    loadScene("Houmegame");
 }
 
 void PauseScript::PauseOff() {
@@ -57,7 +64,7 @@ void PauseScript::update() {
         if (volume2 <= 0) {
             volume2 = 0;
             if (music) music->stop();
-            loadScene("Houmegame");
+            goHome();
             volumemute2 = false;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The pause panel of the level scene: the back key opens it when no other panel is open and
 // closes it when it is; it asks "ARE YOU SURE?" and offers going home (the level music fades out,
-// then the home scene loads; nothing is stored) and closing. The level runs on underneath.
+// then the home scene loads; nothing is stored, but a passed level is stored as its own panel's
+// "home" would) and closing. The level runs on underneath.
 #include "engine/core/engine.h"
 #include "game/level_panels/panel_pop.h"
 
@@ -33,6 +34,9 @@ public:
     int value = 6;
     bool volumemute2 = false;
     float volume2 = 0.5f;
+
+private:
+    void goHome();
 };
 
 }  // namespace game

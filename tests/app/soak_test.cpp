@@ -71,13 +71,39 @@ TEST(SoakChecks, EachInvariantIsCaughtOnTheLevelScene) {
              return [&l] { l.gs().money = 0; };
          },
          "coin balance (GameScript.money) is -2"},
+        // After a fall settles (the board still for a few frames), every cell holding a kind has
+        // one tile of its name lying on it, and an empty cell none.
+        {"a named cell whose tile is gone",
+         [](qvtest::LevelFixture& l) {
+             l.tile(2, 9)->setActive(false);
+             return [&l] { l.tile(2, 9)->setActive(true); };
+         },
+         "after the fall settled, cell (2, 9)"},
+        {"a tile of another kind on its cell",
+         [](qvtest::LevelFixture& l) {
+             Object* t = l.tile(2, 3);
+             std::string was = t->name;
+             t->name = was == "4" ? "5" : "4";
+             return [t, was] { t->name = was; };
+         },
+         "cell (2, 3)"},
+        {"an empty cell with a tile on it",
+         [](qvtest::LevelFixture& l) {
+             Object* c = l.cell(2, 9);
+             std::string was = c->name;
+             c->name = "9";
+             return [c, was] { c->name = was; };
+         },
+         "cell (2, 9) \"9\" has a tile lying on it"},
         {"two home musics", twoNamed("fonmusichoume", false), "2 home musics"},
         {"two kept click sounds", twoNamed("clicksound", true), "2 kept click sounds"},
         {"one kept click sound beside the scene's own", twoNamed("clicksound", false), ""},
     };
     for (const Breakage& c : cases) {
         auto repair = c.breakIt(lv);
-        std::string got = checks.afterFrame();
+        // (The board's check waits for the board to stay as it is for some frames.)
+        std::string got;
+        for (int frame = 0; frame < 8 && got.empty(); ++frame) got = checks.afterFrame();
         if (*c.says)
             EXPECT_NE(got.find(c.says), std::string::npos) << c.what << ": " << got;
         else

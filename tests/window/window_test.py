@@ -9,7 +9,10 @@ what each click did. It clicks the home screen's level button, waits for the lev
 presses a group on the board, sends the back key (the pause panel opens, and closes on a second
 back key), then turns the window to landscape and checks
 that a click still lands on what is under the pointer: the letterboxed picture must map back to
-the same world point. Exits 77 (skipped) with a message where Xvfb or xdotool cannot run.
+the same world point. It then plays the level to its pass and destroys the window from outside
+in the coin shower (xdotool windowclose): the game must store the next level and every coin of
+the pass and end with exit code 0; a second run has its X connection cut (xkill) and must end
+with exit code 0 too. Exits 77 (skipped) with a message where Xvfb or xdotool cannot run.
 """
 import json
 import os
@@ -286,6 +289,90 @@ def press_group(run, wid, w, h, what):
     print("%s: cell (%d, %d), a group of %d, clicked at pixel (%d, %d): +%d" % (what, x, y, n, px, py, got))
 
 
+def largest_group(d):
+    """The lowest-leftmost cell of the largest group of any size, or None."""
+    names = board_names(d)
+    seen, best = set(), []
+    for x in range(10):
+        for y in range(10):
+            k = names[x][y]
+            if (x, y) in seen or len(k) != 1 or k not in "1234567":
+                continue
+            group, todo = [], [(x, y)]
+            seen.add((x, y))
+            while todo:
+                cx, cy = todo.pop()
+                group.append((cx, cy))
+                for nx, ny in ((cx + 1, cy), (cx - 1, cy), (cx, cy + 1), (cx, cy - 1)):
+                    if 0 <= nx < 10 and 0 <= ny < 10 and (nx, ny) not in seen and names[nx][ny] == k:
+                        seen.add((nx, ny))
+                        todo.append((nx, ny))
+            if len(group) >= 2 and len(group) > len(best):
+                best = group
+    return min(best, key=lambda c: (c[1], c[0])) if best else None
+
+
+def play_to_pass(run, wid, w, h):
+    """Clicks the largest group, again and again, until the level is passed."""
+    for _ in range(60):
+        d = run.until("the board to settle or the level to pass",
+                      lambda d: behaviour(d, "GameScript")["levelpassed"] or settled(d), 900)
+        if behaviour(d, "GameScript")["levelpassed"]:
+            return d
+        cell = largest_group(d)
+        if cell is None:
+            fail("no group left on the board at score %d" % score(d))
+        before = score(d)
+        run.click_world(wid, w, h, *cell_world(d, *cell))
+        run.until("the click on cell (%d, %d) to score" % cell, lambda d: score(d) != before, 300)
+    fail("the level was not passed in 60 clicks")
+
+
+def coins_of_the_pass(d):
+    """The level's coins once the coin shower is over: counted, in flight and still to come."""
+    gs = behaviour(d, "GameScript")
+    by_id = objects(d)
+    tiles = [by_id[i] for col in gs["gemstile2"] for i in col if i in by_id]
+    flying = [o for o in d["objects"] if o["name"] == "newmoney" and "MoneyScript" in o.get("behaviours", {})]
+    return gs["money"] + sum(1 for t in tiles if t["name"] != "null2") + len(flying)
+
+
+def wait_exit(run, what):
+    try:
+        code = run.game.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        fail("the game did not end after %s" % what)
+    run.log.flush()
+    if code != 0:
+        fail("the game ended with exit code %d after %s: %s" % (code, what, open(run.path("game.log")).read()[-1500:]))
+
+
+def stored(run):
+    with open(os.path.join(run.tmp, "data", "player-state.json")) as f:
+        return json.load(f)
+
+
+def connection_cut():
+    """xkill cuts the game's connection to the X server: it stores and ends with exit code 0."""
+    if not shutil.which("xkill"):
+        print("xkill: not installed (scripts/setup installs x11-utils), left out")
+        return
+    run = Run(sys.argv[1])
+    try:
+        run.start_xvfb()
+        run.start_game()
+        run.until("the home screen", lambda d: d["scene"] == "Houmegame" and named(d, LEVEL_BUTTON), 900)
+        wid, _, _ = run.window()
+        env = dict(os.environ, DISPLAY=run.display)
+        subprocess.run(["xkill", "-id", wid], env=env, capture_output=True, timeout=10)
+        wait_exit(run, "xkill")
+        if stored(run).get("POLICY") != "OFF":
+            fail("the store after xkill is not the game's: %s" % stored(run))
+        print("xkill: the game stored and ended with exit code 0")
+    finally:
+        run.stop()
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -357,9 +444,24 @@ def main():
             run.click_world(wid, w, h, hx, hy)
             run.until("the hint to be dismissed", lambda d: d["store"].get("MESSENG") == "NO", 300)
             print("hint bubble dismissed by a click in landscape")
-        print("PASSED in %.1f s" % (time.monotonic() - run.started))
+
+        # The level played to its pass; in the coin shower the window is destroyed from outside:
+        # that is a close, which stores the next level and every coin of the pass.
+        d = play_to_pass(run, wid, w, h)
+        d = run.until("the coin shower", lambda d: not behaviour(d, "PanelScript")["level_on"] and any(
+            o["name"] == "newmoney" for o in d["objects"]), 300)
+        coins = coins_of_the_pass(d)
+        run.xdo("windowclose", wid)
+        wait_exit(run, "xdotool windowclose")
+        state = stored(run)
+        if state.get("LEVEL") != 2 or state.get("MONEY") != coins:
+            fail("after the window was destroyed in the coin shower the store holds LEVEL %s and MONEY %s, not 2 and %d"
+                 % (state.get("LEVEL"), state.get("MONEY"), coins))
+        print("window destroyed in the coin shower: exit code 0, LEVEL 2 and the %d coins of the pass stored" % coins)
     finally:
         run.stop()
+    connection_cut()
+    print("PASSED in %.1f s" % (time.monotonic() - run.started))
 
 
 if __name__ == "__main__":

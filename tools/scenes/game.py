@@ -153,7 +153,8 @@ board_hints = obj("boardhint", scale=0.01, comps=[
     ]),
 ])
 
-# Also the exchange panel's dimming image; it takes no presses (see game_panels.py).
+# Also the exchange panel's dimming image; it takes presses only while the exchange is open (see
+# game_panels.py).
 dim = obj("blackimg", (0, 0, 0), scale=0.01,
           comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0], order=DIM_ORDER, ray=False)])
 

@@ -4,13 +4,15 @@ Layering. The three panels, their contents and their own dimming images "black" 
 (settings) are drawn at sorting order POP, above the board, the coins, the rockets and the fireworks.
 "black" and "black3" take presses, so an open pause or settings panel keeps the player's hands off
 everything under it. The exchange panel dims with "blackimg", the start panel's dimming image, which
-stays at the bottom order and takes no presses: the coin counter stays pressable under an open
-exchange panel (a second press plays the opening again).
+stays at the bottom order (above the board, the booster bar and the header) and takes no presses in
+the scene: the start panel lets them through. While the exchange is open its code makes "blackimg"
+take them, so the board, the booster bar and the coin counter are out of reach as under the pause.
 
 The settings button (the gear under the header) is drawn with the level, not with the pop-ups: it
 lies under every dimming image ("blackimg" of the exchange and the start panel, "black" of the
 pause, "black3" of the settings), so an open pause or settings panel keeps it out of reach, and it
-is dimmed with the rest of the level while the exchange is open (a press on it then only clicks).
+is dimmed with the rest of the level while the exchange is open (the exchange's dim then takes its
+presses too).
 It comes after the level-end panels, so it stays pressable over them.
 
 The exchange opens from the coin counter in the header, the chip the hand hint points at. It must

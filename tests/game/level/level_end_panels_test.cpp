@@ -2,6 +2,7 @@
 // gate that spaces out group presses. The level-end flags are set directly here.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -214,25 +215,52 @@ TEST(FailedPanel, DropsAndTheMusicComesBackASecondAfterItArrives) {
     }
 }
 
-TEST(MenuButton, StopsADroppingPassedPanel) {
-    EndOfLevel end;
-    LevelFixture& lv = end.lv;
-    game::PanelScript& ps = lv.ps();
-    engine::Object* panel = lv.h.find("completegameimg");
-    ps.level_on = true;
-    ASSERT_TRUE(lv.until([&] { return panel->position().y < 5.0f; }));  // on the screen
-    ASSERT_EQ(ps.value, 0);
-    const int clicks = soundsPlayed(lv.h, "clicksound");
-    lv.h.press("completegameimg");  // the scene binds the passed panel's own picture to MenuButton
-    EXPECT_EQ(ps.value, 2);
-    EXPECT_EQ(soundsPlayed(lv.h, "clicksound"), clicks + 1);
-    EXPECT_GT(panel->position().y, 0.25f) << "stopped on its way down";
-    const float y = panel->position().y;
-    lv.h.seconds(2);
-    EXPECT_EQ(panel->position().y, y) << "the panel stops where it is";
-    EXPECT_FALSE(ps.salutbool) << "no fireworks are armed";
-    EXPECT_EQ(ps.salutint, 0);
-    EXPECT_EQ(ps.newsalut, nullptr);
+// A tap on the level-passed panel while it drops in never leaves it on its way: it comes to rest
+// where the drop would have put it, and its fifteen fireworks follow. Tapped in its first frames,
+// when only its lower edge shows under the screen's top edge; half-way down; and in the frame it
+// arrives, before the fireworks are armed.
+TEST(MenuButton, ATapOnTheDroppingPassedPanelHurriesItToItsRest) {
+    // Where the drop puts the panel, run untouched.
+    float restY = 0;
+    {
+        EndOfLevel end;
+        engine::Object* panel = end.lv.h.find("completegameimg");
+        end.lv.ps().level_on = true;
+        ASSERT_TRUE(end.lv.until([&] { return end.lv.ps().value != 0; }));
+        restY = panel->position().y;
+    }
+    struct Case {
+        const char* when;
+        std::function<bool(game::PanelScript&, engine::Object*)> ready;
+    };
+    const Case cases[] = {
+        {"its lower edge just showing", [](game::PanelScript&, engine::Object* p) { return p->position().y < 9.5f; }},
+        {"half-way down", [](game::PanelScript&, engine::Object* p) { return p->position().y < 5.0f; }},
+        {"just arrived, no fireworks armed yet", [](game::PanelScript& ps, engine::Object*) { return ps.value == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        EndOfLevel end;
+        LevelFixture& lv = end.lv;
+        game::PanelScript& ps = lv.ps();
+        engine::Object* panel = lv.h.find("completegameimg");
+        ps.level_on = true;
+        ASSERT_TRUE(lv.until([&] { return c.ready(ps, panel); }));
+        ASSERT_FALSE(ps.salutbool);
+        // A tap on the panel's picture (the scene binds it to MenuButton) where it shows: its
+        // lower edge, inside the screen.
+        const engine::Vec2 at{0, std::min(6.3f, panel->position().y - 3.5f)};
+        ASSERT_EQ(lv.h.engine().pointerTarget(lv.h.engine().hitTest(at)), panel);
+        const int clicks = soundsPlayed(lv.h, "clicksound");
+        lv.h.down(at.x, at.y);
+        lv.h.up(at.x, at.y);
+        EXPECT_EQ(soundsPlayed(lv.h, "clicksound"), clicks + 1);
+        EXPECT_NEAR(panel->position().y, restY, 1e-4f) << "at rest at once";
+        ASSERT_TRUE(lv.until([&] { return ps.stopbool; }, 600)) << "the fireworks run";
+        EXPECT_NEAR(panel->position().y, restY, 1e-4f);
+        EXPECT_FLOAT_EQ(musicVolume(lv.h), 0.5f);
+        EXPECT_FALSE(ps.level_on);
+    }
 }
 
 TEST(MenuButton, ArmedFireworksRunToTheirFifteenth) {

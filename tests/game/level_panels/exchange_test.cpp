@@ -1,8 +1,9 @@
 // The level exchange: captions by the stored balance, a purchase through a price button (coins,
 // stock, booster bar, coin counter), a press on a shortfall caption, a damaged balance, the
-// opening replayed by a second press of the coin counter, and the counter out of reach under a
-// level-end panel.
+// opening replayed, the level out of reach under the open panel's dim, and the counter out of
+// reach under a level-end panel.
 #include <algorithm>
+#include <functional>
 
 #include "tests/game/level_panels/panels.h"
 
@@ -162,9 +163,10 @@ TEST(Exchange, APressWithoutTheExchangeCaptionOnlyCloses) {
     }
 }
 
-// Pressed again while open, the coin counter plays the opening from the resting scale: two growth
-// frames, the dimming image 0.05 darker on each, and two settling frames.
-TEST(Exchange, ASecondPressReplaysTheOpening) {
+// Opened again while open (the coin counter lies under the panel's dim then, so it is the
+// operation itself), the panel plays the opening from the resting scale: two growth frames, the
+// dimming image 0.05 darker on each, and two settling frames.
+TEST(Exchange, OpeningItAgainReplaysTheOpening) {
     qvtest::LevelFixture lv(options());
     lv.untilPlayable();
     openExchange(lv);
@@ -172,8 +174,9 @@ TEST(Exchange, ASecondPressReplaysTheOpening) {
     engine::Object* dim = lv.h.engine().findIncludingInactive("blackimg");
     EXPECT_EQ(panel->localScale().x, 0.9000001f);
     EXPECT_FLOAT_EQ(leveltest::opacity(dim), 0.55f);
-    const long long since = nextFrame(lv.h);
-    lv.h.press("moneytext");  // the release's frame shows the dimming image again
+    const long long since = lv.h.engine().frameCount();
+    exchange(lv).DownBtn();
+    lv.h.frames(1);  // the frame shows the dimming image again
     EXPECT_EQ(clicks(lv.h, since), 1);
     EXPECT_EQ(exchange(lv).aaa, 2);
     struct Step {
@@ -188,6 +191,74 @@ TEST(Exchange, ASecondPressReplaysTheOpening) {
         EXPECT_EQ(panel->localScale().y, s.scale);
         EXPECT_FLOAT_EQ(leveltest::opacity(dim), s.opacity);
     }
+}
+
+// While the exchange is open its dim takes every press around the panel, as the pause and
+// settings dims do: the board, the booster bar, the coin counter and the gear are out of reach. Once it has
+// closed, the same group press scores. (On level 1 cells (0, 1), (0, 2) and (1, 2), beside the
+// panel, are a group of three: 45 points.)
+TEST(Exchange, ItsDimKeepsTheLevelOutOfReach) {
+    qvtest::LevelFixture lv(options());
+    lv.untilPlayable();
+    openExchange(lv);
+    engine::Object* panel = lv.h.engine().findIncludingInactive("obmenimg");
+    const engine::Vec3 scale = panel->localScale();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    auto at = [&](const char* name) { return lv.h.find(name)->position(); };
+    const Case cases[] = {
+        {"a group press beside the panel", [&] { lv.pressCell(0, 1); }},
+        {"the column rocket's icon", [&] { lv.h.press("rocketimg"); }},
+        {"the hammer carried over the board", [&] {
+             const engine::Vec3 from = at("hammerimg"), to = lv.cell(4, 4)->position();
+             lv.h.down(from.x, from.y);
+             lv.h.move(from.x + 0.5f, from.y + 1);
+             lv.h.move(to.x, to.y);
+             lv.h.up(to.x, to.y);
+         }},
+        {"the coin counter", [&] { lv.h.press("moneytext"); }},
+        {"the settings' gear", [&] { lv.h.press("settingbtn"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> board = lv.board();
+        c.act();
+        lv.h.seconds(2);
+        EXPECT_EQ(lv.ss().newscore, 0);
+        EXPECT_EQ(lv.board(), board);
+        EXPECT_FALSE(lv.cs().roketbool);
+        EXPECT_EQ(lv.h.find("hammer4")->position().x, -7.0f) << "the hammer stays parked";
+        for (int b = 0; b < 5; ++b) EXPECT_EQ(lv.h.store().getInt("quantity" + std::to_string(b)), 3) << b;
+        EXPECT_EQ(exchange(lv).aaa, 4);
+        EXPECT_EQ(panel->localScale().x, scale.x) << "no second opening";
+        EXPECT_FALSE(settings(lv).bb);
+    }
+    lv.h.press("obmenclose");
+    ASSERT_TRUE(lv.until([&] { return exchange(lv).aaa == 0; }, 30));
+    lv.pressCell(0, 1);
+    lv.h.seconds(1);
+    EXPECT_EQ(lv.ss().newscore, 45);
+}
+
+// Opened while the start panel is still up, the exchange keeps "blackimg", its dim, when the start
+// panel ends: shown, as dark as the exchange made it, and taking the presses around the panel.
+TEST(Exchange, KeepsItsDimWhenTheStartPanelEndsUnderIt) {
+    qvtest::LevelFixture lv(options());
+    ASSERT_TRUE(lv.until([&] { return lv.h.find("gamestartimg")->position().y < 0.25f; }, 400));
+    openExchange(lv);
+    engine::Object* dim = lv.h.engine().findIncludingInactive("blackimg");
+    const float opacity = leveltest::opacity(dim);
+    lv.untilPlayable();
+    EXPECT_TRUE(dim->activeSelf());
+    EXPECT_FLOAT_EQ(leveltest::opacity(dim), opacity);
+    lv.pressCell(0, 1);
+    lv.h.seconds(1);
+    EXPECT_EQ(lv.ss().newscore, 0);
+    lv.h.press("obmenclose");
+    ASSERT_TRUE(lv.until([&] { return exchange(lv).aaa == 0; }, 30));
+    EXPECT_FALSE(dim->activeSelf());
 }
 
 // Under a level-end panel the coin counter takes no press (the coins of the level would be lost

@@ -123,20 +123,38 @@ TEST(Pause, GoingHomeWithMusicOnFadesTheMusicFirst) {
 }
 
 // Going home through the pause panel after a passed level, before its own buttons were used,
-// stores neither the coins nor the next level.
-TEST(Pause, GoingHomeAfterAPassedLevelStoresNothing) {
-    qvtest::LevelFixture lv(options({{"MONEY", 7}}));
-    lv.untilPlayable();
-    passByOnePress(lv);
-    untilPassedPanelRests(lv);
-    EXPECT_GT(lv.gs().money, 7);
-    lv.h.back();
-    lv.h.frames(14);
-    ASSERT_EQ(pause(lv).value, 3);
-    lv.h.press("pausehome");
-    ASSERT_TRUE(lv.until([&] { return lv.h.engine().sceneName() == "Houmegame"; }, 40));
-    EXPECT_EQ(lv.h.store().getInt("LEVEL"), 1);
-    EXPECT_EQ(lv.h.store().getInt("MONEY"), 7);
+// stores what the panel's "home" stores: the next level and every coin of the level, those still
+// in flight or still to turn in the coin shower too. (The crafted pass leaves 73 tiles: 73 coins.)
+TEST(Pause, GoingHomeAfterAPassedLevelKeepsThePass) {
+    struct Case {
+        const char* when;
+        bool shower;
+        const char* music;  // "OFF": home at once, without the fade
+    };
+    const Case cases[] = {
+        {"in the coin shower", true, "ON"},
+        {"in the coin shower, music off", true, "OFF"},
+        {"on the level-passed panel", false, "ON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        qvtest::LevelFixture lv(options({{"MONEY", 7}}, {{"MUSIC", c.music}}));
+        lv.untilPlayable();
+        passByOnePress(lv);
+        if (c.shower) {
+            ASSERT_TRUE(lv.until([&] { return lv.gs().money >= 7 + 10; }, 400));
+            ASSERT_FALSE(lv.ps().level_on);
+        } else {
+            untilPassedPanelRests(lv);
+        }
+        lv.h.back();
+        lv.h.frames(14);
+        ASSERT_EQ(pause(lv).value, 3);
+        lv.h.press("pausehome");
+        ASSERT_TRUE(lv.until([&] { return lv.h.engine().sceneName() == "Houmegame"; }, 40));
+        EXPECT_EQ(lv.h.store().getInt("LEVEL"), 2);
+        EXPECT_EQ(lv.h.store().getInt("MONEY"), 7 + 73);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // A passed level is never lost: quitting the game (the window's close, SIGTERM or SIGINT) or
 // sending it to the background during the coin shower or on the level-passed panel stores the
-// coins and the next level, as the "next" button would, and the next start finds them. Quitting in
-// the middle of a level stores nothing new.
+// coins and the next level, as the "next" button would (in the coin shower the coins still in
+// flight and still to turn too), and the next start finds them. Quitting in the middle of a level
+// stores nothing new.
 #include <SDL.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -124,20 +126,14 @@ TEST(QuitKeepsThePass, TheWindowsCloseAndTheBackgroundEvent) {
         const bool background = c.events[0] == SDL_APP_WILLENTERBACKGROUND;
         std::vector<Uint32> events = c.events;
         json onDisk;
-        int moneyAtEvent = -1;
         if (background) {
             // The game carries on after the pause event (taken at the start of the second frame):
             // look at the saved file at that frame's end, before the window is closed.
             lv.h.engine().runAtEndOfFrame([&] { lv.h.engine().runAtEndOfFrame([&] { onDisk = readJson(saved); }); });
             events.push_back(SDL_QUIT);
         }
-        const int before = lv.gs().money;
         runWindow(lv, events);
         if (!background) onDisk = readJson(saved);
-        moneyAtEvent = lv.gs().money;
-        if (!background && c.phase != Phase::MidLevel) {
-            EXPECT_EQ(onDisk["MONEY"], moneyAtEvent);
-        }
         ASSERT_TRUE(onDisk.is_object());
         if (c.phase == Phase::MidLevel) {
             EXPECT_EQ(onDisk["LEVEL"], 1);
@@ -146,9 +142,9 @@ TEST(QuitKeepsThePass, TheWindowsCloseAndTheBackgroundEvent) {
             continue;
         }
         EXPECT_EQ(onDisk["LEVEL"], 2);
-        EXPECT_GE(onDisk["MONEY"].get<int>(), before);
-        EXPECT_LE(onDisk["MONEY"].get<int>(), moneyAtEvent);
-        EXPECT_GT(onDisk["MONEY"].get<int>(), 40);
+        // Every coin of the level, in the shower those still in flight and still to turn too:
+        // the crafted pass leaves 73 tiles.
+        EXPECT_EQ(onDisk["MONEY"], 40 + 73);
         // The level itself is left as it was: "next" still stores the same.
         EXPECT_EQ(lv.gs().level, 1);
         const Started again = startAgain(saved);
@@ -227,6 +223,19 @@ const json& gameScript(const json& dump) {
     throw std::runtime_error("no GameScript in the dump");
 }
 
+// The coins of the coin shower not yet counted in the dump: tiles still to turn, coins in flight.
+int coinsToCome(const json& dump) {
+    std::map<long long, const json*> byId;
+    for (const json& o : dump["objects"]) byId[o["id"].get<long long>()] = &o;
+    int n = 0;
+    for (const json& column : gameScript(dump)["gemstile2"])
+        for (const json& id : column)
+            if (id.is_number() && byId.count(id.get<long long>()) && (*byId[id.get<long long>()])["name"] != "null2") ++n;
+    for (const json& o : dump["objects"])
+        if (o["name"] == "newmoney" && o.contains("behaviours") && o["behaviours"].contains("MoneyScript")) ++n;
+    return n;
+}
+
 TEST_F(QuitSignal, EndsTheRunAndKeepsAPassedLevel) {
     ASSERT_TRUE(fs::exists(qvtest::programPath())) << qvtest::programPath();
     struct Case {
@@ -274,7 +283,7 @@ TEST_F(QuitSignal, EndsTheRunAndKeepsAPassedLevel) {
             EXPECT_TRUE(gs["levelpassed"].get<bool>());
             EXPECT_EQ(dump["store"]["LEVEL"], 1);
             EXPECT_EQ(saved["LEVEL"], 2);
-            EXPECT_EQ(saved["MONEY"], gs["money"]);
+            EXPECT_EQ(saved["MONEY"], gs["money"].get<int>() + coinsToCome(dump));
             EXPECT_GT(saved["MONEY"].get<int>(), 0);
         }
 

@@ -233,19 +233,20 @@ TEST_F(LevelFailed, ABoardThatReachedItsTargetWithItsLastGroupNeverFails) {
     EXPECT_FALSE(lv().ps().level_off);
 }
 
-// The copy of tile names onto the cells under them, used by the boosters.
+// The copy of tile names onto their cells, used by the boosters. A cell's tile is its own tile
+// (the column's tiles, bottom up, belong to its cells that hold one), also one lying a little off
+// its place; a destroyed tile passing a cell is no cell's.
 class NameCopy : public PlayTest {};
 
-TEST_F(NameCopy, CellsTakeTheNamesOfTilesWithinATenth) {
+TEST_F(NameCopy, CellsTakeTheNamesOfTheirOwnTiles) {
     lv().tile(3, 2)->name = "6";
     Object* off = lv().tile(6, 5);
     engine::Vec3 p = off->position();
     off->setPosition({p.x + 0.12f, p.y, p.z});
     off->name = "7";
-    std::string offName = lv().name(6, 5);
     gs().GemsPro();
     EXPECT_EQ(lv().name(3, 2), "6");
-    EXPECT_EQ(lv().name(6, 5), offName);
+    EXPECT_EQ(lv().name(6, 5), "7");
     // A destroyed tile passing over a cell is not its tile.
     lv().tile(1, 1)->name = "null2";
     std::string under = lv().name(1, 1);
@@ -253,7 +254,9 @@ TEST_F(NameCopy, CellsTakeTheNamesOfTilesWithinATenth) {
     EXPECT_EQ(lv().name(1, 1), under);
 }
 
-TEST_F(NameCopy, DoesNothingWhileColumnsCloseOrThePassedPanelIsUp) {
+// While columns close the copy waits for the board to stand still again; once the level-passed
+// panel is up it does nothing.
+TEST_F(NameCopy, WaitsWhileColumnsCloseAndDoesNothingOnceThePassedPanelIsUp) {
     for (int blocker = 0; blocker < 2; ++blocker) {
         SCOPED_TRACE(blocker ? "passed panel" : "column closing");
         restore();
@@ -263,6 +266,10 @@ TEST_F(NameCopy, DoesNothingWhileColumnsCloseOrThePassedPanelIsUp) {
         gs().GemsPro();
         EXPECT_EQ(lv().name(3, 2), before);
         (blocker ? ps().level_on : gs().startbool) = false;
+        if (!blocker) {
+            h().frames(1);
+            EXPECT_EQ(lv().name(3, 2), "6") << "once the columns are closed";
+        }
     }
 }
 

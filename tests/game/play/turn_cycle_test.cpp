@@ -254,13 +254,14 @@ TEST_F(TurnCycle, ColumnClosingHoldsMarkingDestructionAndFall) {
     EXPECT_EQ(lv().name(6, 0), "8");
     EXPECT_NE(lv().tile(6, 0)->name, "null2");
     EXPECT_EQ(gs().s, 0);
-    EXPECT_FALSE(gs().prov);  // dropped, not kept for later
+    EXPECT_TRUE(gs().prov);  // kept for later: a doomed cell is never left doomed
     EXPECT_EQ(lv().name(7, 4), "9");
     EXPECT_EQ(lv().name(7, 5), falling);
     gs().startbool = false;
     h().frames(1);
-    EXPECT_EQ(gs().s, 0);  // the dropped request does not come back
-    EXPECT_EQ(lv().name(6, 0), "8");
+    EXPECT_EQ(gs().s, 1);  // the request runs once the columns are closed
+    EXPECT_EQ(lv().tile(6, 0)->name, "null2");
+    EXPECT_NE(lv().name(6, 0), "8");  // emptied, and the stack above falls into it
 }
 
 TEST_F(TurnCycle, DestroyedTilesFadeAndDropOutOfPlayBelowTheBoard) {
