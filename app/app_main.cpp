@@ -4,9 +4,7 @@
 
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #if defined(__linux__) && !defined(__ANDROID__)
@@ -16,7 +14,9 @@
 #include "app/bot_runner.h"
 #include "app/command_line.h"
 #include "app/script_driver.h"
+#include "engine/data/scene_loader.h"
 #include "engine/platform/quit_signal.h"
+#include "engine/platform/safe_file.h"
 #include "engine/platform/start_trace.h"
 #include "app/soak_runner.h"
 
@@ -151,13 +151,19 @@ private:
 #endif
 };
 
-bool readFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    *text = ss.str();
-    return true;
+// A script is a regular file of a reasonable size: never a folder, a device that streams (or
+// never ends) or a FIFO that blocks. The largest scripts are the soak's repro scripts of a long
+// run (some 80 MB for a million events).
+constexpr std::uintmax_t kMaxScriptBytes = std::uintmax_t(128) << 20;
+
+// A scene asked for on the command line names a scene file, else the command line is wrong.
+void checkSceneOption(const CommandLine& cl) {
+    if (cl.runtime.scene.empty()) return;
+    const std::string dir = cl.runtime.assetDir.empty() ? engine::defaultAssetDir() : cl.runtime.assetDir;
+    if (engine::sceneFileExists(dir, cl.runtime.scene)) return;
+    std::string known;
+    for (const std::string& n : engine::sceneNames(dir)) known += (known.empty() ? "" : ", ") + n;
+    throw UsageError("--scene: there is no scene \"" + cl.runtime.scene + "\"" + (known.empty() ? "" : " (the scenes: " + known + ")"));
 }
 
 }  // namespace
@@ -167,6 +173,7 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CommandLine cl;
     try {
         cl = parseCommandLine(args);
+        checkSceneOption(cl);
     } catch (const UsageError& e) {
         err << "quellivox: " << e.what() << "\n" << usageText();
         return 2;
@@ -199,8 +206,9 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     std::string scriptText, scriptName;
     if (!cl.script.empty()) {
-        if (!readFile(cl.script, &scriptText)) {
-            err << "quellivox: cannot read the script " << cl.script << "\n";
+        std::string why;
+        if (!engine::readRegularFile(cl.script, kMaxScriptBytes, &scriptText, &why, true)) {
+            err << "quellivox: cannot run the script " << why << "\n";
             return 2;
         }
         scriptName = cl.script;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/platform/device.h"
+#include "game/board/level_table.h"
 
 namespace app {
 
@@ -66,8 +67,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             std::string first = dash == std::string::npos ? range : range.substr(0, dash);
             std::string last = dash == std::string::npos ? range : range.substr(dash + 1);
             cl.bot = true;
-            cl.botFirst = int(parseInteger("--bot FIRST-LAST: FIRST", first, 1, 100000));
-            cl.botLast = int(parseInteger("--bot FIRST-LAST: LAST", last, cl.botFirst, 100000));
+            try {
+                cl.botFirst = int(parseInteger("FIRST", first, 1, game::kLevelCount));
+                cl.botLast = int(parseInteger("LAST", last, cl.botFirst, game::kLevelCount));
+            } catch (const UsageError&) {
+                // Only the levels there are: a level outside the table would be reported as played.
+                throw UsageError("--bot wants FIRST-LAST, levels from 1 to " + std::to_string(game::kLevelCount) +
+                                 " with FIRST no greater than LAST, not \"" + range + "\"");
+            }
         } else if (a == "--report") {
             cl.report = value();
             if (cl.report.empty()) throw UsageError("--report needs a file");

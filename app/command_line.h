@@ -23,7 +23,7 @@ struct CommandLine {
     std::string script;              // --script F ("" = none)
     bool help = false;
     bool checks = false;             // --checks: the soak's checks after every frame of a script
-    // --bot FIRST-LAST (levels 1 to 375 and beyond), --report FILE, --boosters
+    // --bot FIRST-LAST (levels 1 to 375), --report FILE, --boosters
     bool bot = false;
     int botFirst = 0, botLast = 0;
     std::string report;

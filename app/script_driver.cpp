@@ -15,6 +15,7 @@
 #include "engine/platform/device.h"
 #include "engine/platform/quit_signal.h"
 #include "engine/platform/rewarded_video.h"
+#include "engine/platform/safe_file.h"
 #include "engine/platform/store.h"
 
 namespace app {
@@ -66,10 +67,15 @@ void expectArgs(const std::vector<std::string>& w, size_t n, const std::string& 
     if (w.size() != n + 1) throw ScriptError(line, "usage: " + usage);
 }
 
+// A script saved by an editor that marks UTF-8 with a byte-order mark reads as if it had none.
+std::string withoutByteOrderMark(const std::string& text) {
+    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+}
+
 }  // namespace
 
 void ScriptDriver::run(const std::string& scriptText) {
-    std::istringstream in(scriptText);
+    std::istringstream in(withoutByteOrderMark(scriptText));
     std::string text;
     int line = 0;
     while (std::getline(in, text)) {
@@ -136,7 +142,7 @@ void ScriptDriver::execute(const Op& op, int line) {
 
 void ScriptDriver::start(const std::string& scriptText) {
     lines_.clear();
-    std::istringstream in(scriptText);
+    std::istringstream in(withoutByteOrderMark(scriptText));
     std::string text;
     while (std::getline(in, text)) lines_.push_back(text);
     nextLine_ = 0;
@@ -307,17 +313,9 @@ std::vector<ScriptDriver::Op> ScriptDriver::compile(const std::string& raw, int 
         } else if (cmd == "dump") {
             if (rest.empty()) throw ScriptError(line, "usage: dump FILE");
             act([&e, line, file = rest] {
-                // Written aside and renamed, so whoever waits for the file never reads half of it.
-                std::string tmp = file + ".part";
-                {
-                    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-                    if (!out) throw ScriptError(line, "cannot write the dump to \"" + file + "\"");
-                    out << stateDump(e).dump(1) << "\n";
-                    if (!out.flush()) throw ScriptError(line, "cannot write the dump to \"" + file + "\"");
-                }
-                std::error_code ec;
-                std::filesystem::rename(tmp, file, ec);
-                if (ec) throw ScriptError(line, "cannot write the dump to \"" + file + "\": " + ec.message());
+                // Saved whole, so whoever waits for the file never reads half of it.
+                std::string error;
+                if (!saveFile(file, stateDump(e).dump(1) + "\n", &error)) throw ScriptError(line, "dump: " + error);
             });
         } else if (cmd == "screenshot") {
             if (rest.empty()) throw ScriptError(line, "usage: screenshot FILE");

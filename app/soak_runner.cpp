@@ -608,6 +608,10 @@ int runSoak(const SoakOptions& options, std::ostream& out, std::ostream& err) {
     };
     for (const std::string& h : header) std::fprintf(script, "%s\n", h.c_str());
     std::fflush(script);
+    // Said before the run, so that it is known whatever stops the process (a sanitizer halts it
+    // without the failure line below).
+    err << "soak: seed " << o.seed << ", " << o.events << " events; they are written to " << path
+        << " as they run (replay them with the command in its second line)\n" << std::flush;
 
     std::string failure;
     long long reached = 0;

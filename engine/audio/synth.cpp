@@ -260,6 +260,12 @@ double recipeSeconds(const nlohmann::json& recipe, const std::string& name) {
     return static_cast<double>(sampleCount(parse(c, recipe))) / kRate;
 }
 
+ClipLayout recipeLayout(const nlohmann::json& recipe, const std::string& name) {
+    const Ctx c{name};
+    if (!recipe.is_object()) fail(c, "", "must be an object");
+    return {kRate, sampleCount(parse(c, recipe))};
+}
+
 Clip synthesize(const nlohmann::json& recipe, const std::string& name) {
     const Ctx c{name};
     if (!recipe.is_object()) fail(c, "", "must be an object");

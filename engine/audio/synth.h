@@ -37,6 +37,7 @@
 // Unknown or out-of-range fields throw std::runtime_error naming the recipe and the field.
 // Synthesis is deterministic: noise comes from fixed-seed generators.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -59,6 +60,14 @@ Clip synthesize(const nlohmann::json& recipe, const std::string& name);
 // The length in seconds of the clip synthesize() would make (exactly its Clip::seconds()),
 // found from the recipe alone; checks the recipe like synthesize() does.
 double recipeSeconds(const nlohmann::json& recipe, const std::string& name);
+
+// The sample rate and the number of samples of the clip synthesize() would make, from the recipe
+// alone; checks the recipe like synthesize() does.
+struct ClipLayout {
+    int sampleRate = 0;
+    std::size_t samples = 0;
+};
+ClipLayout recipeLayout(const nlohmann::json& recipe, const std::string& name);
 
 // Every recipe of a book ({"name": recipe, ...}), in the book's key order.
 std::vector<Clip> synthesizeAll(const nlohmann::json& book);

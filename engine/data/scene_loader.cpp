@@ -13,6 +13,7 @@
 #include "engine/core/behaviour_registry.h"
 #include "engine/core/button.h"
 #include "engine/data/scene_loader_local.h"
+#include "engine/platform/safe_file.h"
 
 namespace engine {
 
@@ -324,11 +325,17 @@ void loadSceneFile(Engine& engine, const std::string& assetDir, const std::strin
         throw std::runtime_error("not a scene name: \"" + sceneName + "\"");
     fs::path file = fs::path(assetDir) / "scenes" / (sceneName + ".json");
     std::string label = "scenes/" + sceneName + ".json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(label + ": no such scene file (" + file.string() + ")");
+    std::string text, why;
+    RegularFile in;
+    bool absent = false;
+    if (!in.open(file.string(), kMaxAssetBytes, &why, true, &absent)) {
+        if (absent) throw std::runtime_error(label + ": no such scene file (" + file.string() + ")");
+        throw std::runtime_error(label + ": the scene file cannot be read (" + why + ")");
+    }
+    if (!in.readAll(&text)) throw std::runtime_error(label + ": the scene file cannot be read (" + file.string() + ")");
     json doc;
     try {
-        doc = json::parse(in);
+        doc = json::parse(text);
     } catch (const json::exception& e) {
         throw std::runtime_error(label + ": not valid JSON: " + e.what());
     }

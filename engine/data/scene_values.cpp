@@ -1,5 +1,6 @@
 // The plain values of a scene file read and checked (bools, numbers, vectors, colours, names), and the assets it may name.
 #include "engine/data/scene_loader_local.h"
+#include "engine/platform/safe_file.h"
 
 #include <cmath>
 #include <filesystem>
@@ -122,9 +123,9 @@ bool Assets::spriteExists(const std::string& sprite) {
 bool Assets::clipExists(const std::string& clip) {
     if (!clipsRead_) {
         clipsRead_ = true;
-        std::ifstream in(fs::path(dir_) / "sounds" / "recipes.json");
-        if (in) {
-            json book = json::parse(in, nullptr, false);
+        std::string text, why;
+        if (readRegularFile((fs::path(dir_) / "sounds" / "recipes.json").string(), kMaxAssetBytes, &text, &why, true)) {
+            json book = json::parse(text, nullptr, false);
             if (book.is_object())
                 for (auto& [k, v] : book.items()) clips_.insert(k);
         }

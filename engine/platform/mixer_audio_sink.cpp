@@ -16,8 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/cache_folder.h"
+#include "engine/platform/kept_clips.h"
+#include "engine/platform/safe_file.h"
 #include "engine/platform/system.h"
-
 
 namespace engine {
 
@@ -25,70 +26,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Bumped whenever the synthesis makes different samples from the same recipe: kept clips of an
-// older synthesis are then not used.
-constexpr int kSynthesisVersion = 1;
-constexpr char kMagic[8] = {'Q', 'V', 'C', 'L', 'I', 'P', '1', '\n'};
-
 nlohmann::json readBook(const std::string& recipesFile) {
-    std::ifstream in(recipesFile, std::ios::binary);
-    if (!in) throw std::runtime_error(recipesFile + ": the sound recipes cannot be read");
+    std::string text, why;
+    if (!readRegularFile(recipesFile, kMaxAssetBytes, &text, &why, true))
+        throw std::runtime_error("the sound recipes cannot be read: " + why);
     try {
-        return nlohmann::json::parse(in);
+        return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(recipesFile + ": not valid JSON: " + e.what());
     }
-}
-
-// The kept clip's file: the name and a hash of everything the samples follow from.
-std::string cacheFile(const std::string& dir, const std::string& name, const nlohmann::json& recipe) {
-    const std::string key = std::to_string(kSynthesisVersion) + '\n' + name + '\n' + recipe.dump();
-    std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
-    for (unsigned char c : key) {
-        h ^= c;
-        h *= 0x100000001b3ull;
-    }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    std::string safe;
-    for (char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
-    return (fs::path(dir) / (safe + "-" + hex + ".clip")).string();
-}
-
-bool readKept(const std::string& file, Clip& clip) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    char magic[8];
-    std::uint32_t rate = 0, count = 0;
-    if (!in.read(magic, 8) || std::memcmp(magic, kMagic, 8) != 0) return false;
-    if (!in.read(reinterpret_cast<char*>(&rate), 4) || !in.read(reinterpret_cast<char*>(&count), 4)) return false;
-    if (rate == 0 || rate > 192000 || count > 192000u * 60) return false;
-    clip.sampleRate = int(rate);
-    clip.samples.resize(count);
-    if (!in.read(reinterpret_cast<char*>(clip.samples.data()), std::streamsize(count) * 2)) return false;
-    return in.peek() == std::char_traits<char>::eof();
-}
-
-void keep(const std::string& file, const Clip& clip) {
-    std::error_code ec;
-    fs::create_directories(fs::path(file).parent_path(), ec);
-    const std::string tmp = file + ".tmp" + std::to_string(reinterpret_cast<std::uintptr_t>(&clip));
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        const std::uint32_t rate = std::uint32_t(clip.sampleRate), count = std::uint32_t(clip.samples.size());
-        out.write(kMagic, 8);
-        out.write(reinterpret_cast<const char*>(&rate), 4);
-        out.write(reinterpret_cast<const char*>(&count), 4);
-        out.write(reinterpret_cast<const char*>(clip.samples.data()), std::streamsize(count) * 2);
-        if (!out) {
-            out.close();
-            fs::remove(tmp, ec);
-            return;
-        }
-    }
-    fs::rename(tmp, file, ec);  // whole or not at all
-    if (ec) fs::remove(tmp, ec);
 }
 
 }  // namespace
@@ -129,6 +75,14 @@ struct MixerAudioSink::Work {
     static void run(std::shared_ptr<Work> w) {
         // Behind the game's own threads: the clips are wanted soon, not before the next frame.
         lowerThisThreadPriority();
+        {
+            std::string dir;
+            {
+                std::lock_guard<std::mutex> lock(w->m);
+                dir = w->cacheDir;
+            }
+            if (!dir.empty()) removeKeptClipLeftovers(dir);  // saves of an earlier run cut short
+        }
         for (;;) {
             std::string name;
             const nlohmann::json* recipe = nullptr;
@@ -145,11 +99,11 @@ struct MixerAudioSink::Work {
             Clip clip;
             clip.name = name;
             if (recipe) {
-                const std::string file = dir.empty() ? "" : cacheFile(dir, name, *recipe);
-                if (file.empty() || !readKept(file, clip)) {
+                const std::string file = dir.empty() ? "" : keptClipFile(dir, name, *recipe);
+                if (file.empty() || !readKeptClip(file, *recipe, clip)) {
                     try {
                         clip = synthesize(*recipe, name);
-                        if (!file.empty()) keep(file, clip);
+                        if (!file.empty()) keepClip(file, clip);
                     } catch (const std::exception& e) {
                         SDL_Log("audio: the sound %s could not be made: %s", name.c_str(), e.what());
                         clip.samples.clear();

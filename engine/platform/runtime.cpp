@@ -16,6 +16,7 @@
 #include "engine/platform/desktop_device.h"
 #include "engine/platform/headless_device.h"
 #include "engine/platform/mixer_audio_sink.h"
+#include "engine/platform/safe_file.h"
 #include "engine/platform/start_trace.h"
 #include "engine/platform/store.h"
 #include "engine/platform/window_loop.h"
@@ -62,11 +63,17 @@ std::string stringSetting(const nlohmann::json& doc, const char* key, const std:
 
 RuntimeSettings RuntimeSettings::load(const std::string& file) {
     RuntimeSettings s;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return s;
+    std::string text, why;
+    RegularFile in;
+    bool absent = false;
+    if (!in.open(file, kMaxAssetBytes, &why, true, &absent)) {
+        if (absent) return s;
+        throw std::runtime_error("the settings cannot be read: " + why);
+    }
+    if (!in.readAll(&text)) throw std::runtime_error(file + ": the settings cannot be read");
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(in);
+        doc = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(file + ": not valid JSON: " + e.what());
     }

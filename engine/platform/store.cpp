@@ -10,9 +10,7 @@
 #include <sstream>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "engine/platform/safe_file.h"
 
 namespace engine {
 namespace {
@@ -84,31 +82,6 @@ std::string stampNow() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
     return buf;
-}
-
-std::string errnoText(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
-}
-
-bool writeAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-fs::path tempPathFor(const fs::path& file) {
-    fs::path tmp = file;
-    tmp += ".tmp";
-    return tmp;
 }
 
 }  // namespace
@@ -225,7 +198,7 @@ void Store::open(const std::filesystem::path& file) {
     file_ = file;
 
     std::error_code ec;
-    fs::remove(tempPathFor(file_), ec);  // left over by a save that was cut short
+    removeLeftoverSaves(file_.string(), 60);  // left over by saves that were cut short
 
     fs::file_status st = fs::status(file_, ec);
     if (ec || !fs::exists(st)) {
@@ -302,39 +275,8 @@ bool Store::writeFile(std::string& error) const {
 
     const std::string data =
         toJson().dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    const fs::path tmp = tempPathFor(file_);
-
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = errnoText("cannot create temporary file");
-        return false;
-    }
-    bool ok = writeAll(fd, data);
-    if (!ok) error = errnoText("cannot write temporary file");
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        error = errnoText("cannot sync temporary file");
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errnoText("cannot close temporary file");
-    }
-    if (ok && ::rename(tmp.c_str(), file_.c_str()) != 0) {
-        ok = false;
-        error = errnoText("cannot replace the file");
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const fs::path dirToSync = dir.empty() ? fs::path(".") : dir;
-    int dfd = ::open(dirToSync.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    // Whole or not at all, and never through or over anything but a file of ours.
+    return saveFile(file_.string(), data, &error);
 }
 
 void Store::flush() {
@@ -351,7 +293,7 @@ void Store::flush() {
     }
     // Stay dirty so the next frame tries again, but report a run of failures once.
     dirty_ = true;
-    if (!lastSaveFailed_) log("saving " + file_.string() + " failed: " + error);
+    if (!lastSaveFailed_) log("saving failed: " + error);
     lastSaveFailed_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "engine/platform/safe_file.h"
 #include "engine/render/ttf_library.h"
 
 #include <algorithm>
@@ -17,14 +18,10 @@ constexpr std::size_t kMaxOpenFaces = 48;
 constexpr int kMaxPixelSize = 1024;
 
 // In one read of its size (through a string stream a face of 700 KB took some 3 ms).
+// Only a regular file (a folder or a FIFO in a face's place is no face).
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return {};
-    std::string bytes(std::size_t(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size)) return {};
+    std::string bytes, why;
+    if (!readRegularFile(path, kMaxAssetBytes, &bytes, &why, true)) return {};
     return bytes;
 }
 

@@ -11,7 +11,7 @@ namespace engine::img {
 struct Library {
     decltype(&IMG_Linked_Version) LinkedVersion = nullptr;
     decltype(&IMG_LoadSizedSVG_RW) LoadSizedSVG_RW = nullptr;
-    decltype(&IMG_SavePNG) SavePNG = nullptr;
+    decltype(&IMG_SavePNG_RW) SavePNG_RW = nullptr;
 };
 
 // The library, loaded at the first call (from any thread), or nullptr when it cannot be loaded

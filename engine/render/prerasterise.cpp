@@ -15,7 +15,7 @@ void RendererState::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
         const std::string* sprite;
         int w, h;          // the size drawn at
         std::string key;   // of that size
-        std::string kept;  // its key in the picture cache ("" = none)
+        PictureCache::Key kept;  // its key in the picture cache (empty = none)
         int dw = 0, dh = 0;  // a draft's size, made when the picture is neither kept nor small
         SDL_Surface* surface = nullptr;
         bool sharp = false;  // surface is the picture at w x h (else the draft)
@@ -32,7 +32,7 @@ void RendererState::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
         std::string key = sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH);
         if (c.sprites.find(key, pass_) || sharpening_.count(key) || seen.count(key)) continue;
         svg_.aspect(*cmd.str);  // reads the file here, so that the threads only read
-        std::string kept = pictures_ ? PictureCache::key(svg_.contentHash(*cmd.str), cmd.rasterW, cmd.rasterH) : "";
+        PictureCache::Key kept = pictures_ ? PictureCache::keyFor(svg_, *cmd.str, cmd.rasterW, cmd.rasterH) : PictureCache::Key{};
         // What lies outside (a panel waiting above the screen) is read when it comes in, if it was
         // kept from an earlier run; else it is made now as the rest (drafts and all), not then.
         const SDL_Rect extent = extentOf(renderer, c, cmd, c.pw, c.ph);

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/render/image_library.h"
+#include "engine/render/png_file.h"
 
 namespace engine {
 
@@ -155,10 +155,8 @@ bool RendererState::screenshot(Engine& e, const std::string& pngPath, int pw, in
     draw(e, offscreenRenderer_, pw, ph, 0);
     rasterBudgetMs_ = budget;
     SDL_RenderFlush(offscreenRenderer_);
-    const img::Library* lib = img::load();
-    if (!lib) return fail("cannot write " + pngPath + ": SDL_image cannot be loaded");
-    if (lib->SavePNG(offscreen_, pngPath.c_str()) != 0)
-        return fail("cannot write " + pngPath + ": " + IMG_GetError());
+    std::string why;
+    if (!savePng(offscreen_, pngPath, &why)) return fail(why);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "engine/platform/safe_file.h"
 #include "engine/render/image_library.h"
 
 #include <algorithm>
@@ -56,6 +57,37 @@ float drawingAspect(const std::string& svg) {
     return w > 0 && h > 0 ? w / h : 0.0f;
 }
 
+// A length of the root tag as the rasteriser reads it into pixels: a plain number or one in "px"
+// (0 for anything else: then the picture's size is not foretold).
+float pixelLength(const std::string& text) {
+    if (text.empty()) return 0;
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    std::string unit(end ? end : "");
+    while (!unit.empty() && std::isspace(static_cast<unsigned char>(unit.back()))) unit.pop_back();
+    if (!(v > 0) || !std::isfinite(v) || !(unit.empty() || unit == "px")) return 0;
+    return v;
+}
+
+// The drawing's own size: its width and height, else its viewBox's.
+void drawingSize(const std::string& svg, float* w, float* h) {
+    *w = 0;
+    *h = 0;
+    const std::string wa = rootAttribute(svg, "width"), ha = rootAttribute(svg, "height");
+    float vw = 0, vh = 0;
+    std::string vb = rootAttribute(svg, "viewBox");
+    if (!vb.empty()) {
+        for (char& c : vb)
+            if (c == ',') c = ' ';
+        std::istringstream in(vb);
+        float x = 0, y = 0;
+        if (!(in >> x >> y >> vw >> vh) || !(vw > 0) || !(vh > 0)) vw = vh = 0;
+    }
+    *w = wa.empty() ? vw : pixelLength(wa);
+    *h = ha.empty() ? vh : pixelLength(ha);
+    if (!(*w > 0) || !(*h > 0)) *w = *h = 0;
+}
+
 }  // namespace
 
 bool SvgLibrary::validName(const std::string& sprite) {
@@ -83,13 +115,12 @@ const SvgLibrary::Source& SvgLibrary::source(const std::string& sprite) {
     if (it != sources_.end()) return it->second;
     Source s;
     if (validName(sprite)) {
-        std::ifstream in(pathOf(sprite), std::ios::binary);
-        if (in) {
-            std::ostringstream buf;
-            buf << in.rdbuf();
-            s.bytes = buf.str();
+        std::string why;
+        // Only a regular file: a folder or a FIFO in a picture's place is a missing picture.
+        if (readRegularFile(pathOf(sprite), kMaxAssetBytes, &s.bytes, &why, true)) {
             s.ok = !s.bytes.empty();
             s.aspect = drawingAspect(s.bytes);
+            drawingSize(s.bytes, &s.width, &s.height);
             s.hash = 0xcbf29ce484222325ull;  // FNV-1a
             for (unsigned char c : s.bytes) {
                 s.hash ^= c;
@@ -120,19 +151,40 @@ std::function<SDL_Surface*()> SvgLibrary::rasteriseLater(const std::string& spri
     return [s = source(sprite), width, height] { return rasteriseSource(s, width, height); };
 }
 
-SDL_Surface* SvgLibrary::rasteriseSource(const Source& s, int width, int height) {
-    if (!s.ok || width <= 0 || height <= 0) return nullptr;
-    int rw = width, rh = height;
+void SvgLibrary::rasterBox(const Source& s, int width, int height, int* rw, int* rh) {
+    *rw = width;
+    *rh = height;
     if (s.aspect > 0) {
         // nanosvg fits the drawing inside the box asked for; ask for the box that the
         // drawing covers instead, unless the stretch is extreme.
         int cw = std::max(width, int(std::ceil(height * s.aspect - 0.01f)));
         int ch = std::max(height, int(std::ceil(width / s.aspect - 0.01f)));
         if (double(cw) * ch <= 4.0 * width * height) {
-            rw = cw;
-            rh = ch;
+            *rw = cw;
+            *rh = ch;
         }
     }
+}
+
+bool SvgLibrary::pictureSize(const std::string& sprite, int width, int height, int* pw, int* ph) {
+    const Source& s = source(sprite);
+    if (!s.ok || width <= 0 || height <= 0 || !(s.width > 0) || !(s.height > 0)) return false;
+    int rw = 0, rh = 0;
+    rasterBox(s, width, height, &rw, &rh);
+    // The rasteriser scales the drawing's own size by the smaller of the two ratios and rounds up.
+    const float scale = std::min(float(rw) / s.width, float(rh) / s.height);
+    const float fw = std::ceil(s.width * scale), fh = std::ceil(s.height * scale);
+    if (!(fw >= 1 && fh >= 1 && fw <= 65536 && fh <= 65536)) return false;
+    // A pixel rounded up beyond the box asked for is cut off (see rasteriseSource).
+    *pw = std::min(int(fw), rw);
+    *ph = std::min(int(fh), rh);
+    return true;
+}
+
+SDL_Surface* SvgLibrary::rasteriseSource(const Source& s, int width, int height) {
+    if (!s.ok || width <= 0 || height <= 0) return nullptr;
+    int rw = width, rh = height;
+    rasterBox(s, width, height, &rw, &rh);
     const img::Library* lib = img::load();
     if (!lib) return nullptr;
     SDL_RWops* rw_ops = SDL_RWFromConstMem(s.bytes.data(), int(s.bytes.size()));

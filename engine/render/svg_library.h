@@ -39,6 +39,10 @@ public:
 
     // The drawing's width / height (from its viewBox or size), 0 when unknown.
     float aspect(const std::string& sprite);
+    // The size in pixels of the picture rasterise() makes for a box of width x height, worked out
+    // from the drawing's own size as the rasteriser does; false when it cannot be told (no such
+    // sprite, a size in units other than pixels).
+    bool pictureSize(const std::string& sprite, int width, int height, int* pw, int* ph);
     int rasterCount() const { return rasterCount_.load(); }
 
 private:
@@ -46,10 +50,13 @@ private:
         bool ok = false;
         std::string bytes;
         float aspect = 0;
+        float width = 0, height = 0;  // the drawing's own size in pixels as the rasteriser reads it (0: unknown)
         std::uint64_t hash = 0;
     };
     const Source& source(const std::string& sprite);
     static SDL_Surface* rasteriseSource(const Source& s, int width, int height);
+    // The box asked of the rasteriser for a box of width x height (see rasterise()).
+    static void rasterBox(const Source& s, int width, int height, int* rw, int* rh);
 
     std::string imageDir_;
     std::map<std::string, Source> sources_;

@@ -127,7 +127,7 @@ SDL_Texture* RendererState::spriteTexture(SDL_Renderer* r, RendererCache& c, con
         s = a->second;
         ahead_.erase(a);
     } else {
-        const std::string kept = pictures_ ? PictureCache::key(svg_.contentHash(sprite), w, h) : "";
+        const PictureCache::Key kept = pictures_ ? PictureCache::keyFor(svg_, sprite, w, h) : PictureCache::Key{};
         if (pictures_) s = pictures_->load(kept);
         if (!s) {
             const Uint64 t0 = SDL_GetPerformanceCounter();

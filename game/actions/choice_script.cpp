@@ -13,6 +13,7 @@
 #include "game/level_panels/obmen_script.h"
 #include "game/level_panels/panel_script.h"
 #include "game/state/within.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 
@@ -99,9 +100,10 @@ void ChoiceScript::showStock(Object* label, int stock) {
 
 void ChoiceScript::takeOne(int i) {
     const std::string key = "quantity" + std::to_string(i);
-    quantity_help[size_t(i)] = store().getInt(key) - 1;
+    // Used only with one in stock; a damaged stock below 0 counts as none.
+    quantity_help[size_t(i)] = std::max(0, storedCount(store(), key) - 1);
     store().setInt(key, quantity_help[size_t(i)]);
-    showStock(quantity_text[size_t(i)], store().getInt(key));
+    showStock(quantity_text[size_t(i)], quantity_help[size_t(i)]);
 }
 
 void ChoiceScript::findAll() {
@@ -126,7 +128,7 @@ void ChoiceScript::start() {
     for (int i = 0; i < 5; ++i) {
         const std::string key = "quantity" + std::to_string(i);
         if (store().has(key)) {
-            quantity_help[size_t(i)] = store().getInt(key);
+            quantity_help[size_t(i)] = storedCount(store(), key);
         } else {
             quantity_help[size_t(i)] = 3;
             store().setInt(key, 3);

@@ -6,6 +6,7 @@
 #include "game/actions/choice_script.h"
 #include "game/board/game_script.h"
 #include "game/board/score_script.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 
@@ -45,7 +46,7 @@ void Hammer4Script::update() {
     if (bbool && sbool) {
         // With no hammer left nothing is paid.
         if (store().getInt("quantity4") > 0) {
-            if (ss) ss->score += kPoints;
+            if (ss) ss->score = saturatingAdd(ss->score, kPoints);
             if (cs) cs->takeOne(4);
         }
         bbool = false;

@@ -17,6 +17,7 @@
 #include "game/level_panels/panel_script.h"
 #include "game/level_panels/setting_game_script.h"
 #include "game/state/within.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 
@@ -113,7 +114,7 @@ void GameScript::awake() {
     engine::Store& st = store();
     if (st.has("LEVEL")) {
         // The stored level only grows from 1; a damaged value below that plays level 1.
-        level = std::max(1, st.getInt("LEVEL"));
+        level = storedLevel(st);
     } else {
         level = 1;
         st.setInt("LEVEL", 1);
@@ -124,7 +125,7 @@ void GameScript::awake() {
         st.setInt("MONEY", 0);
         st.flush();
     } else {
-        money = st.getInt("MONEY");
+        money = storedCount(st, "MONEY");
     }
 }
 
@@ -136,13 +137,8 @@ void GameScript::start() {
     ps = findOfType<PanelScript>();
 
     // The level number modulo 7 picks the level's alternative tile picture.
-    int mod = store().getInt("LEVEL") % 7;
+    int mod = storedLevel(store()) % 7;
     m = std::nearbyint(float(mod));
-    {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%g", double(m));
-        log(buf);
-    }
 
     gemstile = engine::Grid<Object*>(Xtile, Ytile, nullptr);
     gemstile2 = engine::Grid<Object*>(Xtile, Ytile, nullptr);
@@ -586,7 +582,7 @@ void GameScript::cellPass() {
 
 // The level after `level`. A damaged store can hold the largest level there is; it stays there
 // rather than overflowing.
-int GameScript::nextLevel(int level) { return level < std::numeric_limits<int>::max() ? level + 1 : level; }
+int GameScript::nextLevel(int level) { return saturatingAdd(level, 1); }
 
 void GameScript::leaveLevel(const std::string& scene, bool storeProgress) {
     leftLevel_ = true;

@@ -5,6 +5,7 @@
 #include "engine/core/body.h"
 #include "game/board/game_script.h"
 #include "game/state/marker_move.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 
@@ -46,8 +47,8 @@ void MoneyScript::onTriggerEnter(engine::Object& other) {
     counted_ = true;
     if (soundOn() && gemsound) newgemsound = instantiate(gemsound);
     if (gs) {
-        gs->money = gs->money + 1;
-        gs->s = gs->s + 1;
+        gs->money = saturatingAdd(gs->money, 1);
+        gs->s = saturatingAdd(gs->s, 1);
     }
     destroy(object());
 }

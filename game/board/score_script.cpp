@@ -8,6 +8,7 @@
 #include "game/level_panels/panel_script.h"
 #include "game/state/label_text.h"
 #include "game/state/language.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 
@@ -36,7 +37,7 @@ void ScoreScript::awake() {
         store().setInt("RECORD", 0);
         store().flush();
     } else {
-        recordint = store().getInt("RECORD");
+        recordint = storedCount(store(), "RECORD");
     }
 }
 
@@ -54,7 +55,7 @@ void ScoreScript::start() {
 }
 
 void ScoreScript::update() {
-    newscore = newscore + score;
+    newscore = saturatingAdd(newscore, score);
     setLabelText(scoretext, scorestr + std::to_string(newscore));
     score = 0;
     if (gs) setLabelText(moneytext, std::to_string(gs->money));
@@ -66,7 +67,7 @@ void ScoreScript::update() {
         setLabelText(recordtext2, std::to_string(recordint));
         store().setInt("RECORD", recordint);
     } else {
-        setLabelText(recordtext2, std::to_string(store().getInt("RECORD")));
+        setLabelText(recordtext2, std::to_string(storedCount(store(), "RECORD")));
     }
     playSound(oceanicsound);
     if (gs) gs->levelpassed = true;

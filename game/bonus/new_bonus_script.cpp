@@ -9,6 +9,7 @@
 #include "game/bonus/bonus_script.h"
 #include "game/state/bonus_clock.h"
 #include "game/state/marker_move.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 
@@ -219,7 +220,7 @@ void NewBonusScript::SaveBonus(int i) {
     engine::Store& s = store();
     if (i >= 0 && i < int(kPayouts.size())) {
         const Payout& p = kPayouts[std::size_t(i)];
-        s.setInt(p.key, s.getInt(p.key) + p.amount);
+        s.setInt(p.key, saturatingAdd(storedCount(s, p.key), p.amount));
     }
     storeBonusTaken(s, device().now());
 }

@@ -7,6 +7,7 @@
 #include "game/home/video_card_script.h"
 #include "game/level_panels/exchange_panel.h"
 #include "game/state/label_text.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 
@@ -94,7 +95,7 @@ void AdsScript::HandleRewardedAdClosed() { CreateAndLoadRewardedAd(); }
 void AdsScript::HandleUserEarnedReward() {
     engine::Object* textmoney = find("textmoney");
     engine::Object* fon = find("fon");
-    const int v = store().getInt("MONEY") + kReward;
+    const int v = saturatingAdd(storedCount(store(), "MONEY"), kReward);
     store().setInt("MONEY", v);
     if (textmoney) {
         setLabelText(textmoney, std::to_string(v));
@@ -105,7 +106,7 @@ void AdsScript::HandleUserEarnedReward() {
         // During play the level's running count equals the stored balance. Once the level is
         // passed the coin shower counts coins into it that only the level's end stores: the reward
         // is added to the running count then, so those coins are not thrown away.
-        if (auto* gs = fon->get<GameScript>()) gs->money = gs->levelpassed ? gs->money + kReward : v;
+        if (auto* gs = fon->get<GameScript>()) gs->money = gs->levelpassed ? saturatingAdd(gs->money, kReward) : v;
         setLabelText(find("moneytext"), std::to_string(v));
         engine::Object* panel = find("obmenimg");
         if (auto* ex = panel ? panel->get<ExchangePanel>() : nullptr) ex->TextObmen();

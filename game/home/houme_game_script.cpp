@@ -12,6 +12,7 @@
 #include "game/state/label_text.h"
 #include "game/state/language.h"
 #include "game/state/policy_page.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 
@@ -90,7 +91,7 @@ void HoumeGameScript::awake() {
         second -= ts.seconds();
     }
     if (store().has("RECORD")) {
-        recordint2 = store().getInt("RECORD");
+        recordint2 = storedCount(store(), "RECORD");
     } else {
         recordint2 = 0;
         store().setInt("RECORD", 0);

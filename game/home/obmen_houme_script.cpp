@@ -8,6 +8,7 @@
 #include "game/home/setting_script.h"
 #include "game/state/label_text.h"
 #include "game/state/language.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 
@@ -28,7 +29,7 @@ void ObmenHoumeScript::awake() {
     for (int i = 0; i < 5; ++i) {
         const std::string key = "quantity" + std::to_string(i);
         if (s.has(key)) {
-            quantity_help[size_t(i)] = s.getInt(key);
+            quantity_help[size_t(i)] = storedCount(s, key);
         } else {
             quantity_help[size_t(i)] = 3;
             s.setInt(key, 3);
@@ -40,7 +41,7 @@ void ObmenHoumeScript::awake() {
         s.flush();
     }
     if (s.has("MONEY")) {
-        c = s.getInt("MONEY");
+        c = storedCount(s, "MONEY");
     } else {
         c = 0;
         s.setInt("MONEY", 0);
@@ -55,7 +56,7 @@ void ObmenHoumeScript::start() {
     setLabelText(textmoney, std::to_string(c));
     levelbtntext = find("textlevel");
     setLabelText(levelbtntext,
-                 pick4(lang, "Уровень: ", "Level: ", "Niveau : ", "Level: ") + std::to_string(store().getInt("LEVEL")));
+                 pick4(lang, "Уровень: ", "Level: ", "Niveau : ", "Level: ") + std::to_string(storedLevel(store())));
     setUpCaptions();
     setLabelText(find("obmenglavtext"), headerText(lang));
     black = find("black2");

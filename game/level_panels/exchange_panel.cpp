@@ -7,6 +7,7 @@
 #include "engine/platform/store.h"
 #include "game/state/label_text.h"
 #include "game/state/language.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 namespace {
@@ -78,8 +79,7 @@ void ExchangePanel::setUpCaptions() {
 }
 
 void ExchangePanel::TextObmen() {
-    c = store().getInt("MONEY");
-    if (c < 0) return;
+    c = storedCount(store(), "MONEY");
     for (size_t i = 0; i < kPrices.size(); ++i)
         if (engine::Label* l = captionOf(textobmen[i])) {
             l->text = c >= kPrices[i].coins ? strob : shortfall;
@@ -141,10 +141,10 @@ void ExchangePanel::exchange(int i) {
         aaa = 5;
         return;
     }
-    c -= p.coins;
+    c = saturatingAdd(c, -p.coins);
     paid(p.coins);
     const std::string key = "quantity" + std::to_string(p.booster);
-    const int stock = store().getInt(key) + 1;
+    const int stock = saturatingAdd(storedCount(store(), key), 1);
     store().setInt(key, stock);
     stocked(p.booster, stock);
     store().setInt("MONEY", c);

@@ -7,6 +7,7 @@
 #include "game/actions/choice_script.h"
 #include "game/board/game_script.h"
 #include "game/state/label_text.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 
@@ -56,7 +57,7 @@ void ObmenScript::paid(int price) {
     // During play the running count equals the stored balance. Once the level is passed, the coin
     // shower counts coins into it that only the level's end stores: the price comes off the running
     // count, so a purchase then does not throw those coins away.
-    gs->money = gs->levelpassed ? gs->money - price : c;
+    gs->money = gs->levelpassed ? saturatingAdd(gs->money, -price) : c;
 }
 
 void ObmenScript::stocked(int booster, int stock) {

@@ -11,6 +11,7 @@
 #include "game/level_panels/setting_game_script.h"
 #include "game/state/label_text.h"
 #include "game/state/language.h"
+#include "game/state/stored_numbers.h"
 
 namespace game {
 
@@ -101,7 +102,7 @@ void PanelScript::start() {
     setLabelText(levelpassedtext, t4("УРОВЕНЬ ПРОЙДЕН", "LEVEL GESCHAFFT", "NIVEAU RÉUSSI", "LEVEL PASSED"));
     setLabelText(levelgameovertext, t4("УРОВЕНЬ ПРОВАЛЕН", "LEVEL GESCHEITERT", "NIVEAU ÉCHOUÉ", "LEVEL FAILED"));
 
-    setLabelText(leveltextstart, t4("Уровень ", "Level ", "Niveau ", "Level ") + std::to_string(store().getInt("LEVEL")));
+    setLabelText(leveltextstart, t4("Уровень ", "Level ", "Niveau ", "Level ") + std::to_string(storedLevel(store())));
     std::string target = ls ? std::to_string(ls->newscore) : std::string("0");
     std::string unit = t4(IsRussian(target) ? " очка" : " очков", " Punkte", " points", " points");
     setLabelText(starttext, t4("Цель:\nНаберите ", "Ziel:\nErreiche ", "Objectif :\nMarquez ", "Goal:\nScore ") + target + unit);

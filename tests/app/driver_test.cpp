@@ -320,7 +320,7 @@ TEST_F(AppTest, BadCommandLinesExitWithUsage) {
         EXPECT_NE(err_.str().find("usage:"), std::string::npos);
     }
     EXPECT_EQ(app({"--headless", "--script", dir_ + "/missing.txt"}), 2);
-    EXPECT_EQ(app({"--headless", "--scene", "Nowhere"}), 1);
+    EXPECT_EQ(app({"--headless", "--scene", "Nowhere"}), 2);
     EXPECT_NE(err_.str().find("Nowhere"), std::string::npos);
 }
 

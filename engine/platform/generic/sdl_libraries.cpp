@@ -8,7 +8,7 @@ namespace engine {
 namespace img {
 
 const Library* load() {
-    static const Library l{&IMG_Linked_Version, &IMG_LoadSizedSVG_RW, &IMG_SavePNG};
+    static const Library l{&IMG_Linked_Version, &IMG_LoadSizedSVG_RW, &IMG_SavePNG_RW};
     return &l;
 }
 

@@ -16,7 +16,7 @@ const Library* load() {
         LibraryByName so("libSDL2_image-2.0.so.0");
         so.get(l.LinkedVersion, "IMG_Linked_Version");
         so.get(l.LoadSizedSVG_RW, "IMG_LoadSizedSVG_RW");
-        so.get(l.SavePNG, "IMG_SavePNG");
+        so.get(l.SavePNG_RW, "IMG_SavePNG_RW");
         if (!so.ok()) {
             SDL_Log("pictures: SDL_image cannot be loaded (%s); only kept pictures can be shown", SDL_GetError());
             return nullptr;

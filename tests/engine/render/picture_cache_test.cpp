@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/render/svg_library.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -20,8 +21,8 @@ Uint32 pixel(SDL_Surface* s, int x, int y) { return static_cast<Uint32*>(s->pixe
 TEST(PictureCache, KeepsPicturesPixelForPixelAndRefusesDamagedFiles) {
     const fs::path dir = qvtest::makeTempDir("qv-pictures");
     PictureCache cache(dir.string());
-    EXPECT_NE(PictureCache::key(1, 10, 20), PictureCache::key(1, 20, 10));
-    EXPECT_NE(PictureCache::key(1, 10, 20), PictureCache::key(2, 10, 20));
+    EXPECT_NE(PictureCache::key(1, 10, 20).name, PictureCache::key(1, 20, 10).name);
+    EXPECT_NE(PictureCache::key(1, 10, 20).name, PictureCache::key(2, 10, 20).name);
     EXPECT_EQ(cache.load(PictureCache::key(1, 3, 2)), nullptr);  // nothing kept yet
 
     // Stored as nanosvg makes them (ABGR), read back as ARGB with the same colours.
@@ -32,7 +33,7 @@ TEST(PictureCache, KeepsPicturesPixelForPixelAndRefusesDamagedFiles) {
     for (int i = 0; i < 6; ++i) static_cast<Uint32*>(argb->pixels)[(i / 3) * argb->pitch / 4 + i % 3] = colours[i];
     SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);  // a plain copy, alpha and all
     SDL_BlitSurface(argb, nullptr, abgr, nullptr);
-    const std::string key = PictureCache::key(7, 3, 2);
+    const PictureCache::Key key = PictureCache::key(7, 3, 2);
     cache.store(key, abgr);
     SDL_Surface* back = cache.load(key);
     ASSERT_TRUE(back);
@@ -90,13 +91,13 @@ TEST(PictureCache, APictureOfOneOpaqueColourIsKeptAsItsColour) {
         if (c.oddX >= 0) static_cast<Uint32*>(argb->pixels)[c.oddY * argb->pitch / 4 + c.oddX] = c.odd;
         SDL_Surface* stored = SDL_ConvertSurfaceFormat(argb, c.format, 0);
         ASSERT_TRUE(stored);
-        const std::string key = PictureCache::key(++hash, 100, 60);
+        const PictureCache::Key key = PictureCache::key(++hash, 100, 60);
         cache.store(key, stored);
         SDL_FreeSurface(stored);
 
         std::uintmax_t bytes = 0;
         for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().stem() == key) bytes = e.file_size();
+            if (e.path().stem() == key.name) bytes = e.file_size();
         SDL_Surface* back = cache.load(key);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->format->format, SDL_PIXELFORMAT_ARGB8888);
@@ -119,24 +120,61 @@ TEST(PictureCache, APictureOfOneOpaqueColourIsKeptAsItsColour) {
     }
 
     // A colour file cut short, or claiming a see-through colour, is no picture.
-    const std::string key = PictureCache::key(1, 100, 60);
+    const PictureCache::Key key = PictureCache::key(1, 100, 60);
     SDL_Surface* black = SDL_CreateRGBSurfaceWithFormat(0, 100, 60, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(black, nullptr, 0xFF000000u);
     cache.store(key, black);
     SDL_FreeSurface(black);
-    const fs::path file = dir / (key + ".fill");
+    const fs::path file = dir / (key.name + ".fill");
     ASSERT_TRUE(fs::exists(file));
     {
         std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(16 + 3);
+        f.seekp(std::streamoff(8 + 4 + key.name.size() + 8 + 3));
         f.put(char(0x7F));  // the colour's alpha
     }
     EXPECT_EQ(cache.load(key), nullptr);
+    EXPECT_FALSE(fs::exists(file)) << "a file that does not prove itself goes";
+    SDL_Surface* again = SDL_CreateRGBSurfaceWithFormat(0, 100, 60, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(again, nullptr, 0xFF000000u);
+    cache.store(key, again);
+    SDL_FreeSurface(again);
+    ASSERT_TRUE(fs::exists(file));
     fs::resize_file(file, fs::file_size(file) - 1);
     EXPECT_EQ(cache.load(key), nullptr);
 
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture is kept and read back only at the size its recipe gives: for every shipped drawing
+// that size is known before it is made, and it is the size made.
+TEST(PictureCache, EveryShippedPictureIsMadeAtTheSizeItsKeyForetells) {
+    const fs::path images = fs::path(QV_ASSET_DIR) / "images";
+    engine::SvgLibrary svg(images.string());
+    int checked = 0;
+    for (const auto& e : fs::recursive_directory_iterator(images)) {
+        if (e.path().extension() != ".svg") continue;
+        std::string sprite = fs::relative(e.path(), images).replace_extension().string();
+        for (auto [w, h] : {std::pair{64, 64}, {101, 37}, {37, 101}, {250, 444}}) {
+            SCOPED_TRACE(sprite + " at " + std::to_string(w) + " x " + std::to_string(h));
+            int pw = 0, ph = 0;
+            ASSERT_TRUE(svg.pictureSize(sprite, w, h, &pw, &ph));
+            SDL_Surface* s = svg.rasterise(sprite, w, h);
+            ASSERT_TRUE(s);
+            EXPECT_EQ(s->w, pw);
+            EXPECT_EQ(s->h, ph);
+            const PictureCache::Key k = PictureCache::keyFor(svg, sprite, w, h);
+            EXPECT_EQ(k.w, pw);
+            EXPECT_EQ(k.h, ph);
+            SDL_FreeSurface(s);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 }  // namespace

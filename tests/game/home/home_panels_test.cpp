@@ -149,19 +149,19 @@ TEST(HomeExchange, CaptionsFollowTheBalanceAndAnExchangeBuysOneBooster) {
     EXPECT_EQ(t.h.store().getInt("quantity0"), 3);
 }
 
-// A damaged, negative balance captions no button, as in the level's exchange: whatever the scene
-// wrote on a button, a press there only closes the panel and buys nothing.
-TEST(HomeExchange, ANegativeBalanceLeavesTheCaptionsEmptyAndBuysNothing) {
+// A damaged, negative balance counts as none, as in the level's exchange: every button shows the
+// shortfall, the balance shows 0, and a press only closes the panel and buys nothing.
+TEST(HomeExchange, ANegativeBalanceCountsAsNoneAndBuysNothing) {
     Home t(options("EN", {{"MONEY", -50}}));
     t.load();
     const char* buttons[] = {"Text100", "Text200", "Text300", "Text400", "Text4002"};
     t.h.press("exchangebtn");
     ASSERT_TRUE(t.until([&] { return t.exchange().aaa == 4; }));
-    for (const char* b : buttons) EXPECT_EQ(text(t.h, std::string(b) + "caption"), "") << b;
+    for (const char* b : buttons) EXPECT_EQ(text(t.h, std::string(b) + "caption"), "Not enough") << b;
     t.h.press("Text4002");
     EXPECT_EQ(t.exchange().aaa, 5);
     EXPECT_EQ(t.h.store().getInt("MONEY"), -50);
-    EXPECT_EQ(text(t.h, "textmoney"), "-50");
+    EXPECT_EQ(text(t.h, "textmoney"), "0");
     for (int b = 0; b < 5; ++b) EXPECT_EQ(t.h.store().getInt("quantity" + std::to_string(b)), 3) << b;
 }
 

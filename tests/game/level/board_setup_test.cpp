@@ -157,7 +157,7 @@ TEST(LevelTable, AlternativePicturesFollowTheLevelModuloSeven) {
         int logged = 0;
         for (const auto& ev : lv.h.engine().events())
             if (ev.kind == "log" && ev.detail == std::to_string(c.f)) ++logged;
-        EXPECT_EQ(logged, 1) << "the debug log carries the picture index once";
+        EXPECT_EQ(logged, 0) << "a level's start writes no stray line of its picture index";
 
         game::LevelsScript& ls = lv.ls();
         const std::string alt = c.kind ? ls.sprite[size_t(c.sprite)] : "";

@@ -142,7 +142,8 @@ TEST(Exchange, APressWithoutTheExchangeCaptionOnlyCloses) {
         const char* button;
         const char* caption;
     };
-    for (const Case& c : {Case{150, "Text200", "Not enough"}, Case{-5, "Text100", ""}}) {
+    // A damaged balance below 0 counts as none.
+    for (const Case& c : {Case{150, "Text200", "Not enough"}, Case{-5, "Text100", "Not enough"}}) {
         SCOPED_TRACE(c.money);
         qvtest::LevelFixture lv(options({{"MONEY", c.money}}));
         lv.untilPlayable();
@@ -156,7 +157,7 @@ TEST(Exchange, APressWithoutTheExchangeCaptionOnlyCloses) {
         EXPECT_EQ(lv.h.engine().findIncludingInactive("obmenimg")->localScale().x, 0.0f);
         EXPECT_FALSE(lv.h.engine().findIncludingInactive("blackimg")->activeSelf());
         EXPECT_EQ(lv.h.store().getInt("MONEY"), c.money);
-        EXPECT_EQ(lv.gs().money, c.money);
+        EXPECT_EQ(lv.gs().money, std::max(0, c.money));
         for (int b = 0; b < 5; ++b) EXPECT_EQ(lv.h.store().getInt("quantity" + std::to_string(b)), 3) << b;
         for (int i = c.money < 0 ? 0 : 1; i < 5; ++i) EXPECT_EQ(caption(lv, i), c.caption) << i;
     }
