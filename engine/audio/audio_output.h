@@ -1,6 +1,7 @@
 #pragma once
 
-// Plays synthesised clips through SDL_mixer. Fire-and-forget: the game keeps its own idea of
+// Plays synthesised clips: through SDL_mixer (engine/platform/generic/), or through the browser's
+// Web Audio (engine/platform/web/). Fire-and-forget: the game keeps its own idea of
 // whether a sound is playing (engine time and clip length), so nothing here feeds back into
 // game logic and headless runs stay deterministic.
 //
@@ -8,19 +9,16 @@
 // channel has since been given to another sound no longer reaches it, so stopping a finished
 // sound cannot cut off a newer one.
 
+#include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "engine/audio/synth.h"
-
-struct Mix_Chunk;
 
 namespace engine {
 
 class AudioOutput {
 public:
-    AudioOutput() = default;
+    AudioOutput();
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -32,8 +30,11 @@ public:
     // For the end of the process: silences every channel and leaves the device open, so that no
     // one waits for the audio thread to drain its buffers; the process's exit closes it.
     void abandon();
-    bool isOpen() const { return open_; }
-    bool hasRealSound() const { return real_; }
+    bool isOpen() const;
+    bool hasRealSound() const;
+    // Whether the clips added are held outside the program's memory (a browser's Web Audio
+    // buffers): a caller need not keep their samples for it.
+    bool holdsClipsOutside() const;
 
     // Adds (or replaces) a clip by its name. Clips added before open() are kept and converted
     // when the mixer opens.
@@ -51,21 +52,10 @@ public:
     bool isVoicePlaying(int voice) const;
 
 private:
-    bool openMixer(int chunkSize);
-    Mix_Chunk* makeChunk(const Clip& clip) const;
-    int channelOf(int voice) const;
-    int freeChannel();
-
-    bool open_ = false;
-    bool real_ = false;
-    int frequency_ = 0;
-    int channels_ = 0;
-    unsigned short format_ = 0;
-    std::unordered_map<std::string, Clip> clips_;
-    std::unordered_map<std::string, Mix_Chunk*> chunks_;
-    std::vector<int> channelVoice_;           // voice id on each mixer channel, 0 = none
-    std::unordered_map<int, int> voiceChannel_;
-    int nextVoice_ = 1;
+    // What the system's output keeps (engine/platform/<system>/audio_output.cpp: SDL_mixer's
+    // channels, or the browser's Web Audio voices).
+    struct State;
+    std::unique_ptr<State> s_;
 };
 
 }  // namespace engine

@@ -73,6 +73,14 @@ struct ShareNotices {
     std::string failed = "Could not copy to the clipboard";
 };
 
+// What a platform that cannot close the game (a page cannot close its own tab) shows when the game
+// quits: a card inviting the player back, which a tap dismisses into the first scene. The game
+// gives it in its language.
+struct QuitCard {
+    std::string title = "See you soon!";
+    std::string text = "Tap to play again";
+};
+
 // Everything the game asks of the phone (or of its stand-in), and what the platform sets up for it.
 class Device {
 public:
@@ -89,6 +97,11 @@ public:
     // Opens one of the game's pages at the address the settings give it.
     void openPage(Page page);
     virtual void quit() = 0;
+    // Quitting, with the card a platform that cannot close the game shows instead.
+    void quit(const QuitCard& card) {
+        quitCard_ = card;
+        quit();
+    }
     // The share sheet with a subject and a text.
     void share(const std::string& subject, const std::string& text, const ShareNotices& notices = {}) {
         shareText(subject, text, notices);
@@ -109,6 +122,11 @@ public:
     void deliverAdEvents(const AdListener& each);
     // The game asked to quit.
     virtual bool quitRequested() const = 0;
+    // The card of the last quit (the default one when the game gave none).
+    const QuitCard& quitCard() const { return quitCard_; }
+    // A frame of `seconds` ran: a rewarded video counting down in engine time moves on (a device
+    // whose video runs on a thread of its own has nothing to do).
+    virtual void tick(double seconds) {}
     // The latest short message for the player ("" if none yet), and how many there were.
     const std::string& lastNotice() const { return lastNotice_; }
     int noticeCount() const { return noticeCount_; }
@@ -142,6 +160,7 @@ private:
     int nextListener_ = 1;
     std::string lastNotice_;
     int noticeCount_ = 0;
+    QuitCard quitCard_;
 };
 
 }  // namespace engine

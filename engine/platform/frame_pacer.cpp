@@ -8,7 +8,7 @@ namespace engine {
 
 FramePacer::FramePacer(const Options& o, double now)
     : period_(o.period > 0 ? o.period : 1.0 / 60), maxRest_(std::max(1, o.restFrames)),
-      restAfter_(std::max(0.0, o.restAfterSeconds)), last_(now), nextFrame_(now), stillSince_(now) {}
+      restAfter_(std::max(0.0, o.restAfterSeconds)), catchUp_(std::max(0, o.catchUpFrames)), last_(now), nextFrame_(now), stillSince_(now) {}
 
 void FramePacer::setPeriod(double seconds) {
     if (seconds > 0) period_ = seconds;
@@ -75,6 +75,8 @@ FramePacer::Turn FramePacer::onDisplayFrame(double now, bool input) {
         return t;
     }
     t.frame = !wait_.rest && now + slack >= wait_.until;
+    if (t.frame && catchUp_ > 0)
+        t.dueFrames = std::min<long long>(catchUp_, (long long)std::floor((now + slack - wait_.until) / period_));
     return t;
 }
 

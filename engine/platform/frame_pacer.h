@@ -22,6 +22,10 @@ public:
         double period = 1.0 / 60;       // seconds a frame
         int restFrames = 60;            // the longest rest, in frames (1: a wake every frame)
         double restAfterSeconds = 1.0;  // stillness before the first rest
+        // A host called at the display's rate (onDisplayFrame) that is called later than the
+        // frames fall due (a display slower than the frames, a long frame, a page that comes back
+        // from the background) first runs the frames due before, at most these (0: none).
+        int catchUpFrames = 0;
     };
     FramePacer(const Options& options, double now);
 
@@ -52,7 +56,8 @@ public:
 
     // For a host called at the display's rate: what to run in the callback at `now` (`input`: the
     // host saw input since the last callback). A callback a little early (within half a period)
-    // still runs the frame that is due.
+    // still runs the frame that is due; one a period or more late runs the frames due before it
+    // first (Options::catchUpFrames at most: the time beyond is not run).
     struct Turn {
         long long dueFrames = 0;  // first these, one period each (ranDueFrame() after each)
         bool frame = false;       // then the loop's frame: beginFrame(now), ..., endFrame(now, active)
@@ -63,6 +68,7 @@ private:
     double period_;
     int maxRest_;
     double restAfter_;
+    int catchUp_;
     double last_, nextFrame_, stillSince_;
     bool first_ = true;
     int restFrames_ = 1;

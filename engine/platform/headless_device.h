@@ -33,8 +33,8 @@ public:
     void setClock(const LocalDateTime& t) override;
     void advanceClock(long long seconds) override;
 
-    // Called by the engine each frame with the frame time.
-    void tick(double seconds);
+    // Called by the engine each frame with the frame time: the clock and the video move on.
+    void tick(double seconds) override;
 
     // What the device reports when no override is set ("en" unless changed).
     void setSystemLanguage(const std::string& language) { systemLanguage_ = language; }

@@ -1,4 +1,4 @@
-// The engine's audio sink over SDL_mixer: the recipes' clips made (or read back) on a thread, voices played.
+// The engine's audio sink: the recipes' clips made (or read back) in the background, voices played.
 #include "engine/platform/mixer_audio_sink.h"
 
 #include <condition_variable>
@@ -10,15 +10,14 @@
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/background_work.h"
 #include "engine/platform/cache_folder.h"
 #include "engine/platform/kept_clips.h"
 #include "engine/platform/safe_file.h"
-#include "engine/platform/system.h"
 
 namespace engine {
 
@@ -72,52 +71,48 @@ struct MixerAudioSink::Work {
         return "";
     }
 
-    static void run(std::shared_ptr<Work> w) {
-        // Behind the game's own threads: the clips are wanted soon, not before the next frame.
-        lowerThisThreadPriority();
+    // One clip made (or read back); false once there is nothing left to make or the sink is
+    // gone. The first step clears what an earlier run left of cut-short saves.
+    static bool step(const std::shared_ptr<Work>& w, bool& first) {
+        std::string name;
+        const nlohmann::json* recipe = nullptr;
+        std::string dir;
         {
-            std::string dir;
-            {
-                std::lock_guard<std::mutex> lock(w->m);
-                dir = w->cacheDir;
-            }
-            if (!dir.empty()) removeKeptClipLeftovers(dir);  // saves of an earlier run cut short
+            std::lock_guard<std::mutex> lock(w->m);
+            dir = w->cacheDir;
         }
-        for (;;) {
-            std::string name;
-            const nlohmann::json* recipe = nullptr;
-            std::string dir;
-            {
-                std::lock_guard<std::mutex> lock(w->m);
-                if (w->stop) break;
-                name = w->next();
-                if (name.empty()) break;
-                for (auto& [n, r] : w->recipes)
-                    if (n == name) recipe = &r;
-                dir = w->cacheDir;
+        if (first && !dir.empty()) removeKeptClipLeftovers(dir);  // saves of an earlier run cut short
+        first = false;
+        {
+            std::lock_guard<std::mutex> lock(w->m);
+            if (!w->stop) name = w->next();
+            if (name.empty()) {
+                w->running = false;
+                w->cv.notify_all();
+                return false;
             }
-            Clip clip;
-            clip.name = name;
-            if (recipe) {
-                const std::string file = dir.empty() ? "" : keptClipFile(dir, name, *recipe);
-                if (file.empty() || !readKeptClip(file, *recipe, clip)) {
-                    try {
-                        clip = synthesize(*recipe, name);
-                        if (!file.empty()) keepClip(file, clip);
-                    } catch (const std::exception& e) {
-                        SDL_Log("audio: the sound %s could not be made: %s", name.c_str(), e.what());
-                        clip.samples.clear();
-                    }
+            for (auto& [n, r] : w->recipes)
+                if (n == name) recipe = &r;
+        }
+        Clip clip;
+        clip.name = name;
+        if (recipe) {
+            const std::string file = dir.empty() ? "" : keptClipFile(dir, name, *recipe);
+            if (file.empty() || !readKeptClip(file, *recipe, clip)) {
+                try {
+                    clip = synthesize(*recipe, name);
+                    if (!file.empty()) keepClip(file, clip);
+                } catch (const std::exception& e) {
+                    SDL_Log("audio: the sound %s could not be made: %s", name.c_str(), e.what());
+                    clip.samples.clear();
                 }
             }
-            std::lock_guard<std::mutex> lock(w->m);
-            w->done.push_back(std::move(clip));
-            ++w->finished;
-            w->cv.notify_all();
         }
         std::lock_guard<std::mutex> lock(w->m);
-        w->running = false;
+        w->done.push_back(std::move(clip));
+        ++w->finished;
         w->cv.notify_all();
+        return true;
     }
 };
 
@@ -170,7 +165,8 @@ void MixerAudioSink::startWorker() {
     std::lock_guard<std::mutex> lock(work_->m);
     if (work_->running || work_->finished == work_->recipes.size()) return;
     work_->running = true;
-    std::thread(Work::run, work_).detach();
+    // Behind the game's own work: the clips are wanted soon, not before the next frame.
+    runInBackground([w = work_, first = true]() mutable { return Work::step(w, first); });
 }
 
 void MixerAudioSink::collect() {
@@ -182,6 +178,8 @@ void MixerAudioSink::collect() {
     for (Clip& c : done) {
         if (c.samples.empty()) continue;
         if (output_.isOpen()) output_.addClip(c);
+        // Held outside (a browser's sound buffers): the name and rate stand for the clip here.
+        if (output_.isOpen() && output_.holdsClipsOutside()) std::vector<int16_t>().swap(c.samples);
         made_[c.name] = std::move(c);
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The engine's audio sink over SDL_mixer. Whether a sound plays is the engine's business (engine
+// The engine's audio sink over the system's audio output (engine/audio/audio_output.h: SDL_mixer,
+// or a browser's Web Audio). Whether a sound plays is the engine's business (engine
 // time and the clip lengths given here, found from the recipes at once), so runs without sound
 // behave exactly like runs with speakers.
 //
-// The clips are made only where they can be heard: by one worker thread of low priority, after
-// the audio device opened (in a window once the first frame is up, see pump()), the clips asked
+// The clips are made only where they can be heard: by one background job (background_work.h: a
+// worker thread of low priority, or in a browser a clip at a time between frames), after the
+// audio device opened (in a window once the first frame is up, see pump()), the clips asked
 // for first. A clip once made is kept in the user's cache folder under the hash of its recipe, so
 // later starts read it instead. A loop (the music) played before its clip is ready starts to be
 // heard once it is; a one-shot effect is not heard. With no audio device nothing is made at all.
@@ -55,7 +57,8 @@ public:
     // Makes every clip that is not made yet and waits for them; true when all were made.
     bool waitForClips();
     bool clipsReady() const;
-    // The made clip of that name (nullptr while it is not).
+    // The made clip of that name (nullptr while it is not). Where the output holds the sound
+    // outside the program's memory (a browser's), without its samples.
     const Clip* clip(const std::string& name) const;
     // Once a frame: opens a later device (from the second call on, so the first frame is drawn
     // before), hands finished clips to the mixer and starts loops whose clips have become ready.

@@ -13,12 +13,13 @@
 
 #include "engine/data/scene_loader.h"
 #include "engine/physics/box2d_physics.h"
-#include "engine/platform/desktop_device.h"
 #include "engine/platform/headless_device.h"
+#include "engine/platform/recording_device.h"
 #include "engine/platform/mixer_audio_sink.h"
 #include "engine/platform/safe_file.h"
 #include "engine/platform/start_trace.h"
 #include "engine/platform/store.h"
+#include "engine/platform/window_device.h"
 #include "engine/platform/window_loop.h"
 #include "engine/render/image_library.h"
 #include "engine/render/picture_cache.h"
@@ -31,26 +32,6 @@ namespace fs = std::filesystem;
 namespace {
 
 Runtime* g_runtime = nullptr;
-
-// Puts what the game asks of the device into the engine's event record (for the state dump).
-template <class Base>
-class RecordingDevice : public Base {
-public:
-    using Base::Base;
-    Engine* events = nullptr;
-    void openUrl(const std::string& url) override {
-        Base::openUrl(url);
-        if (events) events->recordEvent(isOpenableUrl(url) ? "url" : "url-refused", url);
-    }
-    void shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) override {
-        Base::shareText(subject, text, notices);
-        if (events) events->recordEvent("share", subject + "\n" + text);
-    }
-    void quit() override {
-        Base::quit();
-        if (events) events->recordEvent("quit", "");
-    }
-};
 
 std::string stringSetting(const nlohmann::json& doc, const char* key, const std::string& file, const std::string& fallback) {
     auto it = doc.find(key);
@@ -149,10 +130,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
         device = d.get();
         headless_ = std::move(d);
     } else {
-        auto d = std::make_unique<RecordingDevice<DesktopDevice>>();
-        d->events = engine_.get();
-        device = d.get();
-        desktop_ = std::move(d);
+        window_ = makeWindowDevice(*engine_);
+        device = window_.get();
     }
     device->setLogger(log);
     device->setLanguageOverride(options_.lang);
@@ -182,7 +161,7 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
     // at the end of every frame; a scene load clears such routines, so each load sets it again.
     engine_->setSceneBuilder([this, build = sceneFileBuilder(assetDir_)](Engine& e, const std::string& name) {
         build(e, name);
-        if (desktop_) armAdPump();
+        if (window_) armAdPump();
     });
     engine_->setSceneCheck([dir = assetDir_](const std::string& name) { return sceneFileExists(dir, name); });
 
@@ -207,7 +186,7 @@ Runtime* Runtime::current() { return g_runtime; }
 
 Device& Runtime::device() {
     if (headless_) return *headless_;
-    return *desktop_;
+    return *window_;
 }
 
 Renderer& Runtime::renderer() {
@@ -221,7 +200,7 @@ std::string Runtime::startScene() const { return options_.scene.empty() ? settin
 
 void Runtime::beforeFrame(float dt) {
     if (dt > Engine::kMaxFrameTime) dt = Engine::kMaxFrameTime;
-    if (headless_) headless_->tick(dt);
+    device().tick(dt);
     deliverAdEvents();
 }
 
@@ -280,7 +259,7 @@ void Runtime::armAdPump() {
 }
 
 void Runtime::prepareWindow() {
-    if (!desktop_) throw std::logic_error("a window needs a runtime made for a window");
+    if (!window_) throw std::logic_error("a window needs a runtime made for a window");
     if (windowPrepared_) return;
     windowPrepared_ = true;
     engine_->loadSceneNow(startScene());
@@ -292,7 +271,7 @@ void Runtime::prepareWindow() {
 }
 
 int Runtime::runWindow(std::function<int()> beforeFrame) {
-    if (!desktop_) throw std::logic_error("runWindow needs a runtime made for a window");
+    if (!window_) throw std::logic_error("runWindow needs a runtime made for a window");
     prepareWindow();
     WindowOptions wo;
     wo.beforeFrame = std::move(beforeFrame);
@@ -301,7 +280,7 @@ int Runtime::runWindow(std::function<int()> beforeFrame) {
     wo.renderer = options_.renderer;
     wo.sizeFile = (fs::path(dataDir_) / "window.json").string();
     wo.pictureCache = PictureCache::defaultDir();
-    int code = engine::runWindow(*engine_, renderer(), *store_, *desktop_, wo);
+    int code = engine::runWindow(*engine_, renderer(), *store_, *window_, wo);
     store_->saveIfDirty();
     return code;
 }

@@ -20,7 +20,6 @@ namespace engine {
 class Store;
 class Device;
 class HeadlessDevice;
-class DesktopDevice;
 class MixerAudioSink;
 class Renderer;
 
@@ -75,7 +74,7 @@ public:
     Store& store() { return *store_; }
     Device& device();
     HeadlessDevice* headlessDevice() { return headless_.get(); }  // null in a window
-    DesktopDevice* desktopDevice() { return desktop_.get(); }     // null headless
+    Device* windowDevice() { return window_.get(); }               // null headless
     MixerAudioSink* audio() { return audio_.get(); }               // null with options.audio off
     Renderer& renderer();
     const RuntimeOptions& options() const { return options_; }
@@ -130,7 +129,7 @@ private:
     std::string dataDir_;
     std::unique_ptr<Store> store_;
     std::unique_ptr<HeadlessDevice> headless_;
-    std::unique_ptr<DesktopDevice> desktop_;
+    std::unique_ptr<Device> window_;  // the system's (window_device.h)
     std::unique_ptr<MixerAudioSink> audio_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<Engine> engine_;  // last: goes first, before the services it uses

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/platform/background_work.h"
 #include "engine/render/image_library.h"
 
 namespace engine {
@@ -89,13 +90,23 @@ void RendererState::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
             continue;
         }
         if (j.surface) ahead_[sizeKey(*j.sprite, j.dw, j.dh)] = j.surface;
-        // The sharp picture behind this draw, on a thread of its own (and kept for the next run).
-        auto make = svg_.rasteriseLater(*j.sprite, j.w, j.h);
-        sharpening_[j.key] = std::async(std::launch::async, [make = std::move(make), pictures = pictures_, k = j.kept] {
+        // The sharp picture behind this draw, on a thread of its own (and kept for the next run);
+        // where there are no threads, on this one between frames, the draft standing in till then.
+        auto sharpen = [make = svg_.rasteriseLater(*j.sprite, j.w, j.h), pictures = pictures_, k = j.kept] {
             SDL_Surface* s = make();
             if (pictures && s) pictures->store(k, s);
             return s;
-        });
+        };
+        if (backgroundHasThreads()) {
+            sharpening_[j.key] = std::async(std::launch::async, std::move(sharpen));
+        } else {
+            auto task = std::make_shared<std::packaged_task<SDL_Surface*()>>(std::move(sharpen));
+            sharpening_[j.key] = task->get_future();
+            runInBackground([task] {
+                (*task)();
+                return false;
+            });
+        }
         drafts_[j.key] = {j.dw, j.dh};
     }
 }

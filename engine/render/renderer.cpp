@@ -108,6 +108,13 @@ bool Renderer::noticeShowing() const { return s_->noticeLeft_ > 0; }
 
 void Renderer::setRasterBudget(double ms) { s_->rasterBudgetMs_ = ms; }
 
+void Renderer::setPictureMemory(std::size_t bytes) {
+    s_->pictureMemory_ = bytes;
+    for (auto& [r, cache] : s_->caches_)
+        if (bytes > 0) cache->capPictures(bytes);
+        else cache->capPictures(std::size_t(52) << 20);
+}
+
 void Renderer::setPictureCache(const std::string& dir) {
     s_->pictures_ = dir.empty() ? nullptr : std::make_shared<PictureCache>(dir);
 }

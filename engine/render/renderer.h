@@ -91,6 +91,10 @@ public:
     // Window draws keep the pictures they rasterise in `dir` between runs and read them from
     // there ("" = none, the default).
     void setPictureCache(const std::string& dir);
+    // The pictures kept for drawing (sprites at the sizes drawn, texts, turned pictures) stay
+    // within about `bytes` between draws, the least recently drawn going first; a draw may hold
+    // what it shows besides. 0: the default, some 52 MB.
+    void setPictureMemory(std::size_t bytes);
 
     void setBackgroundColor(Color c);
     void setLetterboxColor(Color c);

@@ -225,6 +225,10 @@ struct RendererCache {
     // (keys seen once, and those kept).
     std::set<std::uint64_t> regionsSeen;
     TextureCache regions{64u << 20};  // kept within a smaller budget as they come
+
+    // The caps of the kept pictures: their defaults above, or a share each of `bytes`
+    // (Renderer::setPictureMemory).
+    void capPictures(std::size_t bytes);
 };
 
 // Everything the renderer keeps between calls, and the work behind renderer.h's calls.
@@ -338,6 +342,7 @@ public:
     Renderer::Stats stats_;
     std::set<std::string> missing_;
     double rasterBudgetMs_ = 0;
+    std::size_t pictureMemory_ = 0;  // 0: the caches' own caps
     double rasterMsThisDraw_ = 0;
     bool incomplete_ = false;  // the last draw showed a stand-in for a sprite
     std::vector<Look> looks_;  // advanceAndCheck's last look

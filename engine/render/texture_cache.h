@@ -40,6 +40,9 @@ public:
     void trim(std::uint64_t use);
     void clear();
 
+    // A new cap, kept to from the next trim.
+    void setCap(std::size_t byteCap) { byteCap_ = byteCap; }
+    std::size_t cap() const { return byteCap_; }
     std::size_t bytes() const { return bytes_; }
     std::size_t size() const { return entries_.size(); }
 

@@ -61,10 +61,19 @@ RendererCache& RendererState::cacheFor(SDL_Renderer* r) {
     auto& slot = caches_[r];
     if (!slot) {
         slot = std::make_unique<RendererCache>();
+        if (pictureMemory_ > 0) slot->capPictures(pictureMemory_);
         SDL_RendererInfo info{};
         slot->software = SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
     }
     return *slot;
+}
+
+void RendererCache::capPictures(std::size_t bytes) {
+    // As the defaults share their 52 MB: sprites 32, texts 8, tinted texts 4, turned pictures 8.
+    sprites.setCap(bytes / 52 * 32);
+    texts.setCap(bytes / 52 * 8);
+    tinted.setCap(bytes / 52 * 4);
+    turned.setCap(bytes / 52 * 8);
 }
 
 void RendererState::setTargetFormat(SDL_Renderer* r, Uint32 format) {

@@ -294,7 +294,13 @@ void HoumeGameScript::TakeSSAndShare() {
 
 void HoumeGameScript::ReadPolicy() { openPolicyPage(device()); }
 
-void HoumeGameScript::Exitbtn() { device().quit(); }
+engine::QuitCard HoumeGameScript::quitCard(const std::string& lang) {
+    return {pick4(lang, "До скорой встречи!", "Bis bald!", "À bientôt !", "See you soon!"),
+            pick4(lang, "Коснитесь, чтобы играть снова", "Tippe, um weiterzuspielen", "Touchez pour rejouer",
+                  "Tap to play again")};
+}
+
+void HoumeGameScript::Exitbtn() { device().quit(quitCard(store().getString("LANG"))); }
 
 void HoumeGameScript::Houmebtn() {
     if (endbool) endvalue = 3;

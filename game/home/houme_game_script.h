@@ -31,6 +31,8 @@ public:
     static std::string shareText(const std::string& lang);
     // What a platform that copies the text to the clipboard says afterwards, in the language.
     static engine::ShareNotices shareNotices(const std::string& lang);
+    // The card a platform that cannot close the game shows after the exit (a browser's tab).
+    static engine::QuitCard quitCard(const std::string& lang);
 
     engine::Object* clicksound = nullptr;
     engine::Object* openbonusimg = nullptr;

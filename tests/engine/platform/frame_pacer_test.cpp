@@ -140,4 +140,47 @@ TEST(FramePacer, AHostCalledAtTheDisplaysRateRunsTheSameFrames) {
     EXPECT_GT(idle, calls / 2) << "most calls of a still screen run nothing";
 }
 
+// The game's frames come 60 a second at any display rate when the host catches up: a faster
+// display runs a frame at some calls, a slower one the frames that fell due before its calls.
+// After a long time without calls (a page in the background) at most the catch-up runs.
+TEST(FramePacer, AHostThatCatchesUpRunsSixtyFramesASecondAtAnyRate) {
+    struct Case {
+        double hz;
+        int catchUp;
+        double expectedPerSecond;
+    } cases[] = {{60, 8, 60}, {120, 8, 60}, {144, 8, 60}, {90, 8, 60}, {75, 8, 60}, {50, 8, 60}, {30, 8, 60},
+                 {20, 8, 60}, {5, 8, 45}, {30, 0, 30}};
+    const double jitter[] = {0.0004, -0.0007, 0.0011, -0.0002};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hz << " Hz, catching up " << c.catchUp);
+        FramePacer p({kPeriod, 60, 1.0, c.catchUp}, 0.0);
+        long long frames = 0;
+        double t = 0;
+        for (int i = 0; t < 10.0; ++i) {
+            t = i / c.hz + jitter[i % 4] * (i > 0);
+            const FramePacer::Turn turn = p.onDisplayFrame(t, false);
+            for (long long k = 0; k < turn.dueFrames; ++k, ++frames) p.ranDueFrame();
+            if (turn.frame) {
+                p.beginFrame(t);
+                ++frames;
+                p.endFrame(t, true);  // busy: no rests
+            }
+        }
+        EXPECT_NEAR(double(frames), c.expectedPerSecond * 10, 2);
+    }
+    // A minute away, then calls at 60 Hz again: the catch-up, then a frame a call.
+    FramePacer p({kPeriod, 60, 1.0, 8}, 0.0);
+    p.beginFrame(0);
+    p.endFrame(0, true);
+    FramePacer::Turn back = p.onDisplayFrame(60.0, false);
+    EXPECT_EQ(back.dueFrames, 8);
+    EXPECT_TRUE(back.frame);
+    for (long long k = 0; k < back.dueFrames; ++k) p.ranDueFrame();
+    p.beginFrame(60.0);
+    p.endFrame(60.0, true);
+    const FramePacer::Turn next = p.onDisplayFrame(60.0 + kPeriod, false);
+    EXPECT_EQ(next.dueFrames, 0);
+    EXPECT_TRUE(next.frame);
+}
+
 }  // namespace

@@ -254,6 +254,32 @@ TEST(ExitPanel, BackDuringTheSlideInSendsItBackAndTheButtonsAct) {
     EXPECT_EQ(t.h.device().quitRequests(), 1);
 }
 
+// Where the platform cannot close the game (a browser's tab), the card it shows after the exit
+// speaks the game's language.
+TEST(ExitPanel, TheQuitCardSpeaksTheLanguage) {
+    struct Case {
+        const char* lang;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"RU", "До скорой встречи!", "Коснитесь, чтобы играть снова"},
+        {"DE", "Bis bald!", "Tippe, um weiterzuspielen"},
+        {"FR", "À bientôt !", "Touchez pour rejouer"},
+        {"EN", "See you soon!", "Tap to play again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        Home t(options(c.lang));
+        t.load();
+        t.h.back();
+        ASSERT_TRUE(t.until([&] { return t.home().endvalue == 2; }));
+        t.h.press("exitbtn");
+        ASSERT_EQ(t.h.device().quitRequests(), 1);
+        EXPECT_EQ(t.h.device().quitCard().title, c.title);
+        EXPECT_EQ(t.h.device().quitCard().text, c.text);
+    }
+}
+
 // Where the platform copies the text to the clipboard (the desktop), its notice speaks the game's
 // language.
 TEST(Sharing, TheNoticeOfTheCopiedTextSpeaksTheLanguage) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -34,9 +36,37 @@ int mixVolume(float v) {
 
 }  // namespace
 
+// SDL_mixer's side: the clips by name, their chunks in the device's format, and which voice plays
+// on each mixer channel.
+struct AudioOutput::State {
+    bool openMixer(int chunkSize);
+    Mix_Chunk* makeChunk(const Clip& clip) const;
+    int channelOf(int voice) const;
+    int freeChannel();
+
+    bool open = false;
+    bool real = false;
+    int frequency = 0;
+    int channels = 0;
+    unsigned short format = 0;
+    std::unordered_map<std::string, Clip> clips;
+    std::unordered_map<std::string, Mix_Chunk*> chunks;
+    std::vector<int> channelVoice;           // voice id on each mixer channel, 0 = none
+    std::unordered_map<int, int> voiceChannel;
+    int nextVoice = 1;
+};
+
+AudioOutput::AudioOutput() : s_(std::make_unique<State>()) {}
+
 AudioOutput::~AudioOutput() { close(); }
 
-bool AudioOutput::openMixer(int chunkSize) {
+bool AudioOutput::isOpen() const { return s_->open; }
+
+bool AudioOutput::hasRealSound() const { return s_->real; }
+
+bool AudioOutput::holdsClipsOutside() const { return false; }
+
+bool AudioOutput::State::openMixer(int chunkSize) {
     if (mix::lib().OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, chunkSize, nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0)
         return false;
@@ -46,20 +76,20 @@ bool AudioOutput::openMixer(int chunkSize) {
         mix::lib().CloseAudio();
         return false;
     }
-    frequency_ = freq;
-    format_ = fmt;
-    channels_ = chans;
+    frequency = freq;
+    format = fmt;
+    channels = chans;
     return true;
 }
 
 bool AudioOutput::open(bool fallBackToDummy) {
-    if (open_) return real_;
+    if (s_->open) return s_->real;
     if (!mix::load()) {
         SDL_Log("audio: SDL_mixer cannot be loaded (%s); carrying on without sound", SDL_GetError());
         return false;
     }
     bool subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    bool mixer = subsystem && openMixer(kChunkSize);
+    bool mixer = subsystem && s_->openMixer(kChunkSize);
     if (mixer) {
         const char* driver = SDL_GetCurrentAudioDriver();
         const std::string name = driver ? driver : "";
@@ -77,12 +107,12 @@ bool AudioOutput::open(bool fallBackToDummy) {
         SDL_Log("audio: no audio device (%s); carrying on without sound", SDL_GetError());
         if (subsystem) {
             // Switch the running audio subsystem over to the dummy driver.
-            mixer = SDL_AudioInit("dummy") == 0 && openMixer(kFallbackChunkSize);
+            mixer = SDL_AudioInit("dummy") == 0 && s_->openMixer(kFallbackChunkSize);
         } else {
             SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
             subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
             SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-            mixer = subsystem && openMixer(kFallbackChunkSize);
+            mixer = subsystem && s_->openMixer(kFallbackChunkSize);
         }
     }
     if (!mixer) {
@@ -93,44 +123,44 @@ bool AudioOutput::open(bool fallBackToDummy) {
 
     const char* driver = SDL_GetCurrentAudioDriver();
     const std::string name = driver ? driver : "";
-    real_ = name != "dummy" && name != "disk" && !name.empty();
-    open_ = true;
+    s_->real = name != "dummy" && name != "disk" && !name.empty();
+    s_->open = true;
     mix::lib().AllocateChannels(kStartChannels);
-    channelVoice_.assign(kStartChannels, 0);
-    voiceChannel_.clear();
-    for (const auto& [clipName, clip] : clips_)
-        if (Mix_Chunk* chunk = makeChunk(clip)) chunks_[clipName] = chunk;
-    return real_;
+    s_->channelVoice.assign(kStartChannels, 0);
+    s_->voiceChannel.clear();
+    for (const auto& [clipName, clip] : s_->clips)
+        if (Mix_Chunk* chunk = s_->makeChunk(clip)) s_->chunks[clipName] = chunk;
+    return s_->real;
 }
 
 void AudioOutput::close() {
-    if (!open_) return;
+    if (!s_->open) return;
     mix::lib().HaltChannel(-1);
-    for (auto& [name, chunk] : chunks_) mix::lib().FreeChunk(chunk);
-    chunks_.clear();
-    channelVoice_.clear();
-    voiceChannel_.clear();
+    for (auto& [name, chunk] : s_->chunks) mix::lib().FreeChunk(chunk);
+    s_->chunks.clear();
+    s_->channelVoice.clear();
+    s_->voiceChannel.clear();
     mix::lib().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    open_ = false;
-    real_ = false;
+    s_->open = false;
+    s_->real = false;
 }
 
 void AudioOutput::abandon() {
-    if (!open_) return;
+    if (!s_->open) return;
     mix::lib().HaltChannel(-1);
-    chunks_.clear();  // the mixer may still read them: they go with the process
-    channelVoice_.clear();
-    voiceChannel_.clear();
-    open_ = false;
-    real_ = false;
+    s_->chunks.clear();  // the mixer may still read them: they go with the process
+    s_->channelVoice.clear();
+    s_->voiceChannel.clear();
+    s_->open = false;
+    s_->real = false;
 }
 
-Mix_Chunk* AudioOutput::makeChunk(const Clip& clip) const {
+Mix_Chunk* AudioOutput::State::makeChunk(const Clip& clip) const {
     if (clip.samples.empty() || clip.sampleRate <= 0) return nullptr;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate, format_, static_cast<Uint8>(channels_),
-                          frequency_) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip.sampleRate, format, static_cast<Uint8>(channels),
+                          frequency) < 0) {
         SDL_Log("audio: cannot convert clip '%s': %s", clip.name.c_str(), SDL_GetError());
         return nullptr;
     }
@@ -157,71 +187,71 @@ Mix_Chunk* AudioOutput::makeChunk(const Clip& clip) const {
 }
 
 void AudioOutput::addClip(const Clip& clip) {
-    clips_[clip.name] = clip;
-    if (!open_) return;
-    auto it = chunks_.find(clip.name);
-    if (it != chunks_.end()) {
+    s_->clips[clip.name] = clip;
+    if (!s_->open) return;
+    auto it = s_->chunks.find(clip.name);
+    if (it != s_->chunks.end()) {
         mix::lib().FreeChunk(it->second);  // halts the channels that play it
-        chunks_.erase(it);
+        s_->chunks.erase(it);
     }
-    if (Mix_Chunk* chunk = makeChunk(clip)) chunks_[clip.name] = chunk;
+    if (Mix_Chunk* chunk = s_->makeChunk(clip)) s_->chunks[clip.name] = chunk;
 }
 
-int AudioOutput::freeChannel() {
-    const int count = static_cast<int>(channelVoice_.size());
+int AudioOutput::State::freeChannel() {
+    const int count = static_cast<int>(channelVoice.size());
     for (int ch = 0; ch < count; ++ch)
         if (!mix::lib().Playing(ch)) return ch;
     if (count >= kMaxChannels) return -1;
     const int grown = std::min(count * 2, kMaxChannels);
     mix::lib().AllocateChannels(grown);
-    channelVoice_.resize(static_cast<size_t>(grown), 0);
+    channelVoice.resize(static_cast<size_t>(grown), 0);
     return count;
 }
 
 int AudioOutput::play(const std::string& clip, float volume, bool loop) {
-    if (!open_) return -1;
-    auto it = chunks_.find(clip);
-    if (it == chunks_.end()) return -1;
-    const int ch = freeChannel();
+    if (!s_->open) return -1;
+    auto it = s_->chunks.find(clip);
+    if (it == s_->chunks.end()) return -1;
+    const int ch = s_->freeChannel();
     if (ch < 0) return -1;
     mix::lib().Volume(ch, mixVolume(volume));
     if (mix::lib().PlayChannelTimed(ch, it->second, loop ? -1 : 0, -1) < 0) return -1;
-    const int voice = nextVoice_++;
-    if (const int old = channelVoice_[static_cast<size_t>(ch)]; old != 0) voiceChannel_.erase(old);
-    channelVoice_[static_cast<size_t>(ch)] = voice;
-    voiceChannel_[voice] = ch;
+    const int voice = s_->nextVoice++;
+    if (const int old = s_->channelVoice[static_cast<size_t>(ch)]; old != 0) s_->voiceChannel.erase(old);
+    s_->channelVoice[static_cast<size_t>(ch)] = voice;
+    s_->voiceChannel[voice] = ch;
     return voice;
 }
 
-int AudioOutput::channelOf(int voice) const {
-    if (!open_) return -1;
-    auto it = voiceChannel_.find(voice);
-    if (it == voiceChannel_.end()) return -1;
-    return channelVoice_[static_cast<size_t>(it->second)] == voice ? it->second : -1;
+int AudioOutput::State::channelOf(int voice) const {
+    if (!open) return -1;
+    auto it = voiceChannel.find(voice);
+    if (it == voiceChannel.end()) return -1;
+    return channelVoice[static_cast<size_t>(it->second)] == voice ? it->second : -1;
 }
 
 void AudioOutput::setVolume(int voice, float volume) {
-    if (const int ch = channelOf(voice); ch >= 0) mix::lib().Volume(ch, mixVolume(volume));
+    if (const int ch = s_->channelOf(voice); ch >= 0) mix::lib().Volume(ch, mixVolume(volume));
 }
 
 void AudioOutput::pause(int voice) {
-    if (const int ch = channelOf(voice); ch >= 0) mix::lib().Pause(ch);
+    if (const int ch = s_->channelOf(voice); ch >= 0) mix::lib().Pause(ch);
 }
 
 void AudioOutput::resume(int voice) {
-    if (const int ch = channelOf(voice); ch >= 0) mix::lib().Resume(ch);
+    if (const int ch = s_->channelOf(voice); ch >= 0) mix::lib().Resume(ch);
 }
 
 void AudioOutput::stop(int voice) {
-    const int ch = channelOf(voice);
+    const int ch = s_->channelOf(voice);
     if (ch < 0) return;
     mix::lib().HaltChannel(ch);
-    channelVoice_[static_cast<size_t>(ch)] = 0;
-    voiceChannel_.erase(voice);
+    s_->channelVoice[static_cast<size_t>(ch)] = 0;
+    s_->voiceChannel.erase(voice);
 }
 
 bool AudioOutput::isVoicePlaying(int voice) const {
-    const int ch = channelOf(voice);
+    const int ch = s_->channelOf(voice);
     return ch >= 0 && mix::lib().Playing(ch) != 0;
 }
 

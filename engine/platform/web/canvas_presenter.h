@@ -1,0 +1,51 @@
+#pragma once
+// What shows on the page's canvas: the engine's picture drawn in software by SDL's renderer into
+// a surface of our own, the canvas's size in device pixels (CSS pixels x the device's pixel
+// ratio, so it is sharp on a phone's screen, within the largest drawing the memory allows), and
+// only the rectangles that changed copied onto the canvas (putImageData). The page lays the
+// canvas out as the screen's largest 9:16 box; the black around it is the page's.
+#include <SDL.h>
+
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class Renderer;
+
+class CanvasPresenter {
+public:
+    // The largest drawing, in pixels (a drawing of the canvas's pixel size above it is scaled down).
+    CanvasPresenter(Renderer& renderer, long long maxPixels);
+    ~CanvasPresenter();
+    CanvasPresenter(const CanvasPresenter&) = delete;
+    CanvasPresenter& operator=(const CanvasPresenter&) = delete;
+
+    // Looks at the canvas's size: a new size gets a new surface (and the canvas as many pixels).
+    // True when the size changed (everything is to be drawn again); false when it did not, or no
+    // surface could be made (then nothing is drawn until one can).
+    bool fitCanvas();
+    int pixelWidth() const { return w_; }
+    int pixelHeight() const { return h_; }
+
+    // The frame's picture: the renderer's clock moves on by frameTime; where anything on screen
+    // changed (or `redraw`, cleared once done) the picture is drawn and the changed rectangles
+    // shown. True when a picture was shown.
+    bool present(Engine& engine, float frameTime, bool& redraw);
+    long long presents() const { return presents_; }
+
+private:
+    void release();
+
+    Renderer& renderer_;
+    long long maxPixels_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    int w_ = 0, h_ = 0;
+    std::vector<SDL_Rect> damage_;
+    std::vector<int> rects_;
+    bool first_ = true;
+    long long presents_ = 0;
+};
+
+}  // namespace engine

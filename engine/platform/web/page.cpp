@@ -1,0 +1,210 @@
+// The page the game runs in: the canvas, its pixels, the page's own events, the kept folder in IndexedDB, the quit card.
+#include "engine/platform/web/page.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <map>
+#include <utility>
+
+namespace engine::web {
+
+namespace {
+
+Listeners g_listeners;
+std::map<int, std::function<void(bool)>> g_pending;  // answers the page owes, by their number
+int g_nextPending = 1;
+
+int owe(std::function<void(bool)> done) {
+    const int id = g_nextPending++;
+    g_pending[id] = std::move(done);
+    return id;
+}
+
+}  // namespace
+
+}  // namespace engine::web
+
+// What the page's listeners call (by their names, from JavaScript).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void qv_page_visibility(int hidden) {
+    if (engine::web::g_listeners.visibility) engine::web::g_listeners.visibility(hidden != 0);
+}
+EMSCRIPTEN_KEEPALIVE void qv_page_leaving() {
+    if (engine::web::g_listeners.leaving) engine::web::g_listeners.leaving();
+}
+EMSCRIPTEN_KEEPALIVE void qv_page_back() {
+    if (engine::web::g_listeners.back) engine::web::g_listeners.back();
+}
+EMSCRIPTEN_KEEPALIVE void qv_page_answer(int id, int ok) {
+    auto it = engine::web::g_pending.find(id);
+    if (it == engine::web::g_pending.end()) return;
+    auto done = std::move(it->second);
+    engine::web::g_pending.erase(it);
+    if (done) done(ok != 0);
+}
+}
+
+namespace {
+
+// The canvas's 2D context, opaque (the picture has no see-through pixels), made once.
+EM_JS(void, qv_show_pixels, (const void* pixels, int w, int h, const int* rects, int n), {
+    var canvas = Module["canvas"];
+    var page = Module["qvPage"] || (Module["qvPage"] = {});
+    if (!page.context || page.context.canvas !== canvas) page.context = canvas.getContext("2d", {alpha: false});
+    var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4), w, h);
+    for (var i = 0; i < n; ++i) {
+        var r = (rects >> 2) + 4 * i;
+        page.context.putImageData(image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+    }
+});
+
+EM_JS(void, qv_first_picture, (), {
+    if (Module["firstFrame"]) Module["firstFrame"]();
+});
+
+// The page's events. Hidden and shown (visibilitychange), left (pagehide, and beforeunload where
+// pagehide comes too late), and the back key: one extra entry of the tab's history stands for
+// the game; going back from it is the back key, and the entry is pushed again. (It is pushed
+// after the player's first touch or key too: a browser may skip entries a page pushed before
+// anyone used it.)
+EM_JS(void, qv_listen, (), {
+    var page = Module["qvPage"] || (Module["qvPage"] = {});
+    document.addEventListener("visibilitychange", function() {
+        _qv_page_visibility(document.visibilityState === "hidden" ? 1 : 0);
+    });
+    var left = function() { _qv_page_leaving(); };
+    window.addEventListener("pagehide", left);
+    window.addEventListener("beforeunload", left);
+    var push = function() {
+        if (!history.state || !history.state["quellivox"]) history.pushState({"quellivox": 1}, "");
+    };
+    push();
+    var used = function() {
+        push();
+        window.removeEventListener("pointerdown", used, true);
+        window.removeEventListener("keydown", used, true);
+    };
+    window.addEventListener("pointerdown", used, true);
+    window.addEventListener("keydown", used, true);
+    window.addEventListener("popstate", function() {
+        push();
+        _qv_page_back();
+    });
+});
+
+// The folder SDL keeps the player's files in (SDL_GetPrefPath: /libsdl/<org>/<app>/) is mounted
+// from IndexedDB before the game starts (page_start.js). One file goes in one transaction, with
+// the folders above it, at once: begun in the call, so also from a page that is being closed.
+EM_JS(void, qv_persist_file, (const char* path), {
+    var file = UTF8ToString(path);
+    var mount = Module["qvStoreMount"];
+    var db = mount && IDBFS.dbs[mount];
+    if (!db) {
+        console.warn("quellivox: no storage for " + file);
+        return;
+    }
+    try {
+        var entries = [];
+        var node = FS.lookupPath(file).node;
+        var stat = FS.stat(file);
+        entries.push([file, {"timestamp": stat.mtime, "mode": stat.mode, "contents": MEMFS.getFileDataAsTypedArray(node)}]);
+        for (var dir = PATH.dirname(file); dir.length > mount.length && dir.indexOf(mount) === 0; dir = PATH.dirname(dir)) {
+            var ds = FS.stat(dir);
+            entries.push([dir, {"timestamp": ds.mtime, "mode": ds.mode}]);
+        }
+        var tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+        var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+        for (var i = entries.length - 1; i >= 0; --i) store.put(entries[i][1], entries[i][0]);
+        tx.onerror = function(e) {
+            console.warn("quellivox: " + file + " could not be kept: " + tx.error);
+            e.preventDefault();
+        };
+        if (tx.commit) tx.commit();
+    } catch (e) {
+        console.warn("quellivox: " + file + " could not be kept: " + e);
+    }
+});
+
+EM_JS(void, qv_persist_folder, (), {
+    if (!Module["qvStoreMount"]) return;
+    FS.syncfs(false, function(err) {
+        if (err) console.warn("quellivox: the saved game could not be kept: " + err);
+    });
+});
+
+EM_JS(void, qv_show_quit_card, (const char* title, const char* text), {
+    var card = document.getElementById("card");
+    if (!card) return;
+    document.getElementById("card-title").textContent = UTF8ToString(title);
+    document.getElementById("card-text").textContent = UTF8ToString(text);
+    card.classList.add("shown");
+    var again = function(e) {
+        e.preventDefault();
+        card.removeEventListener("pointerup", again);
+        location.reload();
+    };
+    card.addEventListener("pointerup", again);
+});
+
+EM_JS(int, qv_open_in_new_tab, (const char* url), {
+    var opened = window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+    return opened === null ? 0 : 1;
+});
+
+EM_JS(int, qv_share_sheet, (const char* subject, const char* text), {
+    if (!navigator.share) return 0;
+    var data = {"title": UTF8ToString(subject), "text": UTF8ToString(text)};
+    if (navigator.canShare && !navigator.canShare(data)) return 0;
+    navigator.share(data).catch(function(e) { console.log("quellivox: not shared (" + e.name + ")"); });
+    return 1;
+});
+
+EM_JS(void, qv_copy_to_clipboard, (const char* text, int id), {
+    var value = UTF8ToString(text);
+    var copied = navigator.clipboard && navigator.clipboard.writeText ? navigator.clipboard.writeText(value)
+                                                                     : Promise.reject(new Error("no clipboard"));
+    copied.then(function() { _qv_page_answer(id, 1); }, function(e) {
+        console.warn("quellivox: could not copy to the clipboard: " + e);
+        _qv_page_answer(id, 0);
+    });
+});
+
+}  // namespace
+
+namespace engine::web {
+
+void canvasCssSize(double* w, double* h) {
+    if (emscripten_get_element_css_size("#canvas", w, h) != EMSCRIPTEN_RESULT_SUCCESS) *w = *h = 0;
+}
+
+double devicePixelRatio() { return emscripten_get_device_pixel_ratio(); }
+
+void setCanvasPixels(int w, int h) { emscripten_set_canvas_element_size("#canvas", w, h); }
+
+void showPixels(const void* pixels, int w, int h, const int* rects, int n) { qv_show_pixels(pixels, w, h, rects, n); }
+
+void firstPictureShown() { qv_first_picture(); }
+
+void listen(Listeners listeners) {
+    g_listeners = std::move(listeners);
+    qv_listen();
+}
+
+void persistFile(const std::string& path) { qv_persist_file(path.c_str()); }
+
+void persistFolder() { qv_persist_folder(); }
+
+void showQuitCard(const std::string& title, const std::string& text) { qv_show_quit_card(title.c_str(), text.c_str()); }
+
+bool openInNewTab(const std::string& url) { return qv_open_in_new_tab(url.c_str()) != 0; }
+
+bool shareSheet(const std::string& subject, const std::string& text) {
+    return qv_share_sheet(subject.c_str(), text.c_str()) != 0;
+}
+
+void copyToClipboard(const std::string& text, std::function<void(bool)> done) {
+    qv_copy_to_clipboard(text.c_str(), owe(std::move(done)));
+}
+
+}  // namespace engine::web

@@ -1,0 +1,56 @@
+#pragma once
+// The page the game runs in (web/index.html), as the browser floor sees it: the canvas and its
+// size, the pixels shown on it, the loading picture, the browser's own history for the back key,
+// the storage the player state lives in, and the card shown after the game quits. Everything here
+// runs on the browser's main thread.
+#include <functional>
+#include <string>
+
+namespace engine::web {
+
+// The canvas's size in CSS pixels, and the screen's device pixels per CSS pixel.
+void canvasCssSize(double* w, double* h);
+double devicePixelRatio();
+// The canvas's own pixels (its drawing buffer; the page's CSS stretches it over the game area).
+void setCanvasPixels(int w, int h);
+
+// Shows rectangles of a picture on the canvas: `pixels` is w x h, four bytes a pixel in the
+// order red, green, blue, alpha (the canvas's own), rows of w; rects holds n rectangles as
+// x, y, w, h.
+void showPixels(const void* pixels, int w, int h, const int* rects, int n);
+// The first picture is on the canvas: the loading picture goes.
+void firstPictureShown();
+
+// What the page tells the game, each as it happens (not at the next frame: a hidden page gets no
+// frames, and one being closed none at all).
+struct Listeners {
+    std::function<void(bool hidden)> visibility;  // the page was hidden (the background) or shown
+    std::function<void()> leaving;                // the page is being left (closed, reloaded, navigated)
+    std::function<void()> back;                   // the browser's back (a phone's back key)
+};
+// Starts listening; the back key takes one entry of the tab's history, pushed again after each use.
+void listen(Listeners listeners);
+
+// The player state's storage: the folder the page keeps in IndexedDB (loaded before the game
+// starts) and the write of one file of it, in one transaction, begun at once. A save is whole in
+// the database or not there at all.
+void persistFile(const std::string& path);
+// Every change under the kept folder (a file set aside, one removed) into the database.
+void persistFolder();
+
+// The page's sound held (while the page is hidden, or after the game quit) or going on
+// (engine/platform/web/audio_output.cpp).
+void pauseSound(bool paused);
+
+// The card after the game quit: shown over the canvas until a tap, which starts the game again
+// from its first scene (the page loads anew).
+void showQuitCard(const std::string& title, const std::string& text);
+
+// Opens an address in a new tab, with no way back to this page from there.
+bool openInNewTab(const std::string& url);
+// The system's share sheet where the browser has one (true: offered), else false.
+bool shareSheet(const std::string& subject, const std::string& text);
+// Copies text to the clipboard; `done` learns later whether it worked.
+void copyToClipboard(const std::string& text, std::function<void(bool)> done);
+
+}  // namespace engine::web

@@ -1,0 +1,27 @@
+#pragma once
+// The device in a browser: as the desktop's for the language (SDL reads the browser's
+// navigator.languages) and the clock; pages open in a new tab; sharing goes through the system's
+// share sheet where the browser has one, else the text goes to the clipboard with the game's
+// notice; the rewarded video counts down in the game's frames (no threads here). Quitting is
+// what the browser loop makes of it: the game stops and a card invites the player back.
+#include <string>
+
+#include "engine/platform/desktop_device.h"
+#include "engine/platform/rewarded_video.h"
+
+namespace engine {
+
+class WebDevice : public DesktopDevice {
+public:
+    void openUrl(const std::string& url) override;
+    RewardedVideoService& rewardedVideo() override { return video_; }
+    void tick(double seconds) override { video_.tick(seconds); }
+
+protected:
+    void shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) override;
+
+private:
+    RewardedVideoService video_{RewardedVideoService::Countdown::Manual};
+};
+
+}  // namespace engine

@@ -1,0 +1,212 @@
+// The game's loop in a browser: called back at the display's rate, a frame of logic at the pacer's 60 Hz beat, the picture on the canvas when it changed.
+#include "engine/platform/window_loop.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+#include <memory>
+
+#include "engine/backend/sdl_events.h"
+#include "engine/core/engine.h"
+#include "engine/platform/background_work.h"
+#include "engine/platform/device.h"
+#include "engine/platform/frame_pacer.h"
+#include "engine/platform/rest_wait.h"
+#include "engine/platform/start_trace.h"
+#include "engine/platform/store.h"
+#include "engine/platform/web/canvas_presenter.h"
+#include "engine/platform/web/page.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+namespace {
+
+// The game's logic runs 60 frames a second of 1/60 s each, whatever the display's rate (60, 90,
+// 120 Hz, or a browser that calls back less often).
+constexpr double kFramePeriod = 1.0 / 60;
+// A page that comes back after a long time away (a tab in the background gets no frames) runs at
+// most this many frames to catch up; the rest of the time away is not played.
+constexpr int kMostFramesToCatchUp = 8;
+// The largest drawing: a phone's screen at its full pixel ratio is 3 to 4 times this, which the
+// memory a page may use does not hold (pictures of the screen's size are kept), and which would
+// not look much sharper in the game's art.
+constexpr long long kMaxDrawingPixels = 720LL * 1280;
+// The pictures kept for drawing, between draws (the desktop keeps some 52 MB: the scene before's
+// too). The scene on show and a little more, within the memory a page may use.
+constexpr std::size_t kPictureMemory = std::size_t(20) << 20;
+// Of each callback, the time for the work behind the frames (sounds made, sharp pictures) once
+// the frame is done.
+constexpr double kBackgroundSeconds = 0.006;
+
+class BrowserRun {
+public:
+    BrowserRun(Engine& e, Renderer& r, Store& s, Device& d, const WindowOptions& o, SDL_Window* window)
+        : engine_(e), renderer_(r), store_(s), device_(d), opt_(o), window_(window), noticesSeen_(d.noticeCount()),
+          pacer_({kFramePeriod, o.restFrames, o.restAfterSeconds, kMostFramesToCatchUp}, steadySeconds()),
+          presenter_(r, kMaxDrawingPixels) {}
+
+    // One callback of the browser's frame clock.
+    void callback() {
+        if (stopped_) return;
+        const double start = steadySeconds();
+        if (presenter_.fitCanvas()) redraw_ = true;
+        const bool input = sdlEventQueued();
+        const FramePacer::Turn turn = pacer_.onDisplayFrame(start, input);
+        for (long long i = 0; i < turn.dueFrames && !stopped_; ++i) {
+            logicFrame();
+            renderer_.advance(engine_, float(kFramePeriod));
+            pacer_.ranDueFrame();
+        }
+        if (turn.frame && !stopped_) {
+            readEvents();
+            pacer_.beginFrame(start);
+            logicFrame();
+            if (!stopped_) {
+                const bool shown = presenter_.present(engine_, float(kFramePeriod), redraw_);
+                if (!firstFrame_ && shown) firstFrame_ = true;
+                pacer_.endFrame(start, shown || input);
+            }
+        }
+        runBackgroundSteps(start + kBackgroundSeconds);
+        if (++debugCalls_ % 60 == 0) {  // TEMP
+            struct mallinfo mi = mallinfo();
+            const auto& st = renderer_.stats();
+            std::printf("TEMP scene %s peak %.1f inuse %.1f MiB textures %.1f MiB (%zu) turned %zu\n", engine_.sceneName().c_str(), mi.usmblks / 1048576.0,
+                        mi.uordblks / 1048576.0, st.textureBytes / 1048576.0, st.textures, st.turned);
+        }
+    }
+    long long debugCalls_ = 0;
+
+    // The page was hidden (the phone's home screen, another tab) or shown again.
+    void visibility(bool hidden) {
+        if (hidden) {
+            leaving();
+            web::pauseSound(true);
+        } else {
+            web::pauseSound(false);
+            redraw_ = true;
+        }
+    }
+
+    // Going to the background or away: the game stores what must not be lost, then the save
+    // (which the store's listener puts into the browser's storage at once).
+    void leaving() {
+        engine_.notifyLeaving();
+        store_.flush();
+    }
+
+    void backKey() {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.state = SDL_PRESSED;
+        ev.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+        ev.key.keysym.sym = SDLK_AC_BACK;
+        SDL_PushEvent(&ev);
+        ev.type = SDL_KEYUP;
+        ev.key.state = SDL_RELEASED;
+        SDL_PushEvent(&ev);
+    }
+
+private:
+    void readEvents() {
+        SdlEventTranslator::Geometry g;
+        SDL_GetWindowSize(window_, &g.windowW, &g.windowH);
+        g.pixelW = presenter_.pixelWidth();
+        g.pixelH = presenter_.pixelHeight();
+        SDL_PumpEvents();
+        SDL_Event ev;
+        while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            switch (translator_.translate(ev, g, engine_)) {
+                case WindowEvent::Quit:  // the page is going away (SDL's beforeunload)
+                case WindowEvent::Leaving: leaving(); break;
+                case WindowEvent::Resized:
+                    // SDL gave the canvas the CSS size again: our size back, all drawn anew.
+                    presenter_.fitCanvas();
+                    web::setCanvasPixels(presenter_.pixelWidth(), presenter_.pixelHeight());
+                    redraw_ = true;
+                    break;
+                case WindowEvent::Returned:
+                case WindowEvent::DisplayChanged: redraw_ = true; break;
+                case WindowEvent::FocusLost: store_.flush(); break;
+                case WindowEvent::Exposed:  // the canvas keeps its pixels
+                case WindowEvent::None: break;
+            }
+        }
+    }
+
+    void logicFrame() {
+        device_.tick(kFramePeriod);
+        engine_.frame(float(kFramePeriod));
+        store_.saveIfDirty();
+        if (device_.noticeCount() != noticesSeen_) {
+            noticesSeen_ = device_.noticeCount();
+            renderer_.setNotice(device_.lastNotice(), 2.5);
+        }
+        if (device_.quitRequested()) quit();
+    }
+
+    // A page cannot close its own tab: the game stores what quitting stores and stops, and a card
+    // invites the player back.
+    void quit() {
+        leaving();
+        stopped_ = true;
+        web::pauseSound(true);
+        web::showQuitCard(device_.quitCard().title, device_.quitCard().text);
+        emscripten_pause_main_loop();
+    }
+
+    Engine& engine_;
+    Renderer& renderer_;
+    Store& store_;
+    Device& device_;
+    WindowOptions opt_;
+    SDL_Window* window_;
+    int noticesSeen_;
+    FramePacer pacer_;
+    CanvasPresenter presenter_;
+    SdlEventTranslator translator_;
+    bool redraw_ = true;
+    bool firstFrame_ = false;
+    bool stopped_ = false;
+};
+
+BrowserRun* g_run = nullptr;
+
+void callback(void*) { g_run->callback(); }
+
+}  // namespace
+
+int runWindow(Engine& engine, Renderer& renderer, Store& store, Device& device, const WindowOptions& opt) {
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        engine.log(std::string("cannot start SDL video: ") + SDL_GetError());
+        return 1;
+    }
+    double cssW = 0, cssH = 0;
+    web::canvasCssSize(&cssW, &cssH);
+    // The window stands for the canvas: its events (touches, the mouse, keys) and its size in CSS
+    // pixels. SDL draws nothing into it; the canvas presenter does.
+    SDL_Window* window = SDL_CreateWindow(opt.title.c_str(), 0, 0, std::max(1, int(cssW)), std::max(1, int(cssH)),
+                                          SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        engine.log(std::string("cannot open the canvas: ") + SDL_GetError());
+        return 1;
+    }
+    startMark("window made");
+    renderer.setRasterBudget(12);
+    renderer.setPictureMemory(kPictureMemory);
+    // The run lives as long as the page; the browser calls it back at its display's rate.
+    g_run = new BrowserRun(engine, renderer, store, device, opt, window);
+    store.setSaveListener([path = store.file().string()] { web::persistFile(path); });
+    // A save that could not be read was set aside when the store opened: into the storage with it.
+    web::persistFolder();
+    web::listen({[](bool hidden) { g_run->visibility(hidden); }, [] { g_run->leaving(); }, [] { g_run->backKey(); }});
+    emscripten_set_main_loop_arg(callback, nullptr, 0, 1);  // does not return
+    return 0;
+}
+
+}  // namespace engine
