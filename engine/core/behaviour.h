@@ -82,6 +82,7 @@ protected:
     void destroy(Object* obj, float delaySeconds = 0) const;
     void loadScene(const std::string& name) const;
     void log(const std::string& line) const;
+    void debugLog(const std::string& line) const;
     void runAtEndOfFrame(std::function<void()> fn) const;
     // Plays the sound on obj if the sound switch is not off (see SoundSwitches).
     void playSound(Object* obj) const;

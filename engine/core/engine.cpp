@@ -451,4 +451,6 @@ void Engine::log(const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+void Engine::debugLog(const std::string& line) { recordEvent("debug", line); }
+
 }  // namespace engine

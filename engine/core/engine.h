@@ -82,6 +82,9 @@ public:
 
     // ---- the log, and routines ----
     void log(const std::string& line);
+    // A line for whoever reads the run's record (the dump's events), not printed: a diagnostic
+    // with no meaning to a player or a log reader on its own.
+    void debugLog(const std::string& line);
     // Runs fn at the end of this frame (after every update and lateUpdate).
     void runAtEndOfFrame(std::function<void()> fn) { endOfFrame_.push_back(std::move(fn)); }
 };

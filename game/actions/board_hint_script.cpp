@@ -103,7 +103,17 @@ void BoardHintScript::update() {
 
     // The hand: only over a quiet board, with nothing else in front of it.
     Object* target = nullptr;
-    if (atRest && idle > kIdleSeconds && !panelOpen() && !boosterInHand()) target = hiddenPairWall();
+    if (atRest && idle > kIdleSeconds && !panelOpen() && !boosterInHand()) {
+        if (sinceScan_ >= kRescanFrames || (scanned_ && !live(scanned_))) {
+            scanned_ = hiddenPairWall();
+            sinceScan_ = 0;
+        }
+        ++sinceScan_;
+        target = scanned_;
+    } else {
+        sinceScan_ = kRescanFrames;
+        scanned_ = nullptr;
+    }
     showHand(target);
 
     // The text: once up it stays through a tap (which only ends the level); a booster takes it

@@ -69,6 +69,11 @@ private:
     void showText(bool on);
 
     long long presses_ = -1;
+    // The walls are looked for among every live object, so a quiet board looks again only every
+    // kRescanFrames frames (a press or a busy board looks at once).
+    static constexpr int kRescanFrames = 30;
+    int sinceScan_ = kRescanFrames;
+    engine::Object* scanned_ = nullptr;
     float bob_ = 0;
     float fade_ = 0;
 };

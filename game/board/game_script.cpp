@@ -139,6 +139,7 @@ void GameScript::start() {
     // The level number modulo 7 picks the level's alternative tile picture.
     int mod = storedLevel(store()) % 7;
     m = std::nearbyint(float(mod));
+    debugLog(std::to_string(int(m)));
 
     gemstile = engine::Grid<Object*>(Xtile, Ytile, nullptr);
     gemstile2 = engine::Grid<Object*>(Xtile, Ytile, nullptr);

@@ -147,7 +147,7 @@ TEST_F(SafeFile, ASaveReplacesOnlyARegularFileOrNothingAndSaysWhyNot) {
             EXPECT_EQ(fs::symlink_status(target, ec).type(), before.type()) << "what stood there stays";
         }
         EXPECT_EQ(readBytes(outside), outsideBytes) << "nothing is written through a link";
-        if (fs::exists(d)) EXPECT_EQ(temporaries(d, {"f.json.tmp"}), std::vector<std::string>{}) << "no temporary file left";
+        if (fs::exists(d)) { EXPECT_EQ(temporaries(d, {"f.json.tmp"}), std::vector<std::string>{}) << "no temporary file left"; }
     }
     struct stat st {};
     ASSERT_EQ(::stat("/dev/null", &st), 0);
@@ -187,8 +187,8 @@ TEST_F(SafeFile, ARegularFileIsReadAndAnythingElseIsRefusedWithoutWaiting) {
         SCOPED_TRACE(c.path + (c.followLinks ? " (links followed)" : ""));
         std::string bytes, why;
         EXPECT_EQ(engine::readRegularFile(c.path, c.most, &bytes, &why, c.followLinks), c.read) << why;
-        if (c.read) EXPECT_EQ(bytes, "bytes");
-        if (!c.read) EXPECT_NE(why.find(c.path), std::string::npos) << why;
+        if (c.read) { EXPECT_EQ(bytes, "bytes"); }
+        if (!c.read) { EXPECT_NE(why.find(c.path), std::string::npos) << why; }
     }
 }
 

@@ -187,11 +187,12 @@ TEST(CacheAttacks, EveryDamagedPictureIsMadeAgainAndTheScreenIsAsInACleanRun) {
         for (const std::string& name : damaged) {
             const fs::file_status st = fs::symlink_status(pictures / name);
             EXPECT_TRUE(fs::is_regular_file(st)) << name << " is a file again";
-            if (fs::is_regular_file(st)) EXPECT_TRUE(readBytes(pictures / name) == clean.at(name)) << name << " was made again";
+            if (fs::is_regular_file(st)) { EXPECT_TRUE(readBytes(pictures / name) == clean.at(name)) << name << " was made again"; }
         }
         for (const auto& [name, bytes] : clean)
-            if (std::find(damaged.begin(), damaged.end(), name) == damaged.end())
+            if (std::find(damaged.begin(), damaged.end(), name) == damaged.end()) {
                 EXPECT_TRUE(readBytes(pictures / name) == bytes) << name << " is kept as it was";
+            }
         if (fs::exists(outside)) {
             EXPECT_TRUE(readBytes(outside) == clean.at(first)) << "the file outside is untouched";
             const auto age = fs::file_time_type::clock::now() - fs::last_write_time(outside);

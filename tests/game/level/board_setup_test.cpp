@@ -154,10 +154,13 @@ TEST(LevelTable, AlternativePicturesFollowTheLevelModuloSeven) {
         SCOPED_TRACE("f " + std::to_string(c.f) + " (level " + std::to_string(level) + ")");
         LevelFixture lv({.ints = {{"LEVEL", level}}});
         EXPECT_EQ(lv.gs().m, float(c.f));
-        int logged = 0;
-        for (const auto& ev : lv.h.engine().events())
+        int logged = 0, recorded = 0;
+        for (const auto& ev : lv.h.engine().events()) {
             if (ev.kind == "log" && ev.detail == std::to_string(c.f)) ++logged;
-        EXPECT_EQ(logged, 0) << "a level's start writes no stray line of its picture index";
+            if (ev.kind == "debug" && ev.detail == std::to_string(c.f)) ++recorded;
+        }
+        EXPECT_EQ(logged, 0) << "a level's start prints no stray line of its picture index";
+        EXPECT_EQ(recorded, 1) << "the picture index is in the run's record";
 
         game::LevelsScript& ls = lv.ls();
         const std::string alt = c.kind ? ls.sprite[size_t(c.sprite)] : "";

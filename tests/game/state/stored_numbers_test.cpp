@@ -166,7 +166,7 @@ TEST(StoredNumbers, SumsHoldAtTheIntLimitsAndDamagedCountsShowAsNone) {
         }
         for (const auto& [name, t] : s.shown) EXPECT_FALSE(std::regex_search(t, negative)) << name << " shows " << t;
         for (const auto& [key, value] : s.stored) {
-            if (!c.store.count(key) || c.store.at(key) != value) EXPECT_GE(value, 0) << key << " stored below 0";
+            if (!c.store.count(key) || c.store.at(key) != value) { EXPECT_GE(value, 0) << key << " stored below 0"; }
         }
     }
 }
