@@ -47,6 +47,16 @@ ALLOWED, ALLOWED_PIXELS = 0.0005, 10
 WAIT = 20.0                 # seconds for a scene to come up
 
 
+VERBOSE = bool(os.environ.get("QV_WEB_TEST_VERBOSE"))
+_START = time.monotonic()
+
+
+def step(what):
+    """With QV_WEB_TEST_VERBOSE set: what the test reached, and when."""
+    if VERBOSE:
+        print(f"  {time.monotonic() - _START:6.1f} s  {threading.current_thread().name}: {what}", flush=True)
+
+
 def failures_folder():
     folder = os.environ.get("QV_WEB_TEST_OUT")
     if folder:
@@ -59,36 +69,47 @@ def failures_folder():
 
 class References:
     """The desktop build's screenshots and dumps of the scenes the tests reach, made once, in a
-    thread of their own while the browser starts (the desktop run takes a few seconds, reading
-    its pictures a second each)."""
+    thread of their own while the browsers start: each picture can be had as soon as it is made
+    and read (the desktop's runs take a few seconds, reading a picture about a second)."""
+    NAMES = ("policy", "home", "exit", "level", "later", "passed", "home2")
 
     def __init__(self, binary):
         self.binary = binary
-        self._done = threading.Event()
+        self.desktop = None
         self._error = None
         self._pictures = {}
-        self._thread = threading.Thread(target=self._make, daemon=True)
+        self._ready = {name: threading.Event() for name in self.NAMES}
+        self._done = threading.Event()
+        self._thread = threading.Thread(target=self._make, name="desktop", daemon=True)
         self._thread.start()
 
     def _make(self):
         try:
             self.desktop = Desktop(self.binary)
             self._play()
-        except Exception as e:  # reported by every test that needs them
+        except Exception as e:  # reported by every test that needs what is missing
             self._error = e
         finally:
+            for event in self._ready.values():
+                event.set()
             self._done.set()
+
+    def _read(self, *names):
+        for name in names:
+            self._pictures[name] = self.desktop.picture(name)
+            self._ready[name].set()
 
     def _play(self):
         d = self.desktop
         data = d.data_dir("player")
         # A first start: the policy question, ACCEPT, the home screen, the exit question that the
-        # back key opens and closes, and level 1 open for play. Each scene is given the time its
-        # pictures and animations need to stand still.
-        d.run(["seconds 4", *d.at_rest("policy"), d.dump("policy")], d.data_dir("policy"))
-        d.run(["seconds 5", "press acceptbtn", "seconds 2", *d.at_rest("home"), d.dump("home"),
-               "back", "seconds 1", *d.at_rest("exit"), d.dump("exit"), "back", "seconds 2",
+        # back key opens and closes, and level 1 open for play. Each scene is pictured once it
+        # stands still between its animations.
+        d.run(["seconds 4", *d.at_rest("policy"), d.dump("policy"), "press acceptbtn", "seconds 2", *d.at_rest("home"),
+               d.dump("home"), "back", "seconds 1", *d.at_rest("exit"), d.dump("exit"), "back", "seconds 2",
                "press levelbtn", "seconds 14", d.screenshot("level"), d.dump("level")], data)
+        step("the desktop's first start done")
+        self._read("policy", "home", "exit")
         self.level = d.state("level")
         gs = behaviour(self.level, "GameScript")
         check(self.level["scene"] == "Game" and gs and gs["zstop"],
@@ -103,30 +124,37 @@ class References:
         for n, (x, y) in enumerate(self.plan):
             lines += [f"cell {x} {y}", "seconds 1.5"]
             if n == 0:
-                lines += [d.screenshot("later"), d.dump("later")]  # a column closed: empty cells
+                lines += [d.screenshot("later"), d.dump("later")]  # the first empty cells, at the top
         lines += ["seconds 6", d.screenshot("passed"), d.dump("passed")]
         d.run(lines, data)
         check(behaviour(d.state("passed"), "PanelScript")["level_on"], "the desktop's level 1 did not pass by the bot's plan")
         # The next start: the home screen with level 2, the coins and the best score of the pass.
         d.run(["seconds 6", *d.at_rest("home2"), d.dump("home2")], data)
-        for name in ("policy", "home", "exit", "level", "later", "passed", "home2"):
-            self._pictures[name] = d.picture(name)
+        step("the desktop's runs done")
+        self._read("level", "later", "passed", "home2")
+        step("the desktop's pictures read")
 
-    def wait(self):
-        self._done.wait(300)
-        if self._error:
-            raise AssertionError(f"the desktop's pictures could not be made: {self._error}")
-        return self
+    def _wait(self, name):
+        if not self._ready[name].wait(300) or self._error or name not in self._pictures:
+            raise AssertionError(f"the desktop's pictures could not be made: {self._error or 'it took too long'}")
 
     def picture(self, name):
-        return self.wait()._pictures[name]
+        self._wait(name)
+        return self._pictures[name]
 
     def state(self, name):
-        return self.wait().desktop.state(name)
+        self._wait(name)
+        return self.desktop.state(name)
+
+    def wait(self):
+        """All of it (the level's board and plan come with the level's picture)."""
+        for name in self.NAMES:
+            self._wait(name)
+        return self
 
     def close(self):
         self._done.wait(300)
-        if getattr(self, "desktop", None):
+        if self.desktop:
             self.desktop.close()
 
 
@@ -208,6 +236,7 @@ class Screen:
             if best is None or off < best[0]:
                 best = (off, picture)
             if off <= limit:
+                step(f"{what} ({off} of {pixels} off)")
                 if unlike is not None:
                     other, _ = self.off(picture, unlike, region)
                     check(other > limit, f"{what}: the screen shows it, but also what it must have changed from "
@@ -248,6 +277,7 @@ class BoardReader:
     WALL, EMPTY = "wall", "empty"
 
     def __init__(self, refs):
+        refs.wait()
         self.cells = [[to_pixel(*refs.cells[x][y]) for y in range(model.ROWS)] for x in range(model.COLUMNS)]
         samples = {}
         level = refs.picture("level")
@@ -357,7 +387,7 @@ class Player:
         wx, wy = self.refs.cells[cell[0]][cell[1]]
         for _ in range(4):
             self.screen.tap(wx, wy)
-            deadline = time.monotonic() + 2.0
+            deadline = time.monotonic() + 1.0  # (a press answers in 0.3 s)
             while time.monotonic() < deadline:
                 if self.reader.read(self.screen.picture()) != before:
                     return
@@ -377,6 +407,7 @@ class Player:
         check(walls == len(refs.walls) and not wrong,
               f"level 1 does not show the desktop's board with {len(refs.walls)} walls (screen | desktop), "
               f"cells {wrong} differ:\n{side_by_side(read, board)}\n({self.screen.keep(self.screen.picture(), 'board')})")
+        step("level 1's board is shown")
         plan, _, reaches = model.search(board, 0, refs.target, refs.passes)
         check(reaches, f"the model finds no way to the target {refs.target} from the board shown")
         score = 0
@@ -387,6 +418,7 @@ class Player:
             if n == len(plan):
                 break  # the target is reached: the coin shower takes the board
             read = self.settled(want=board)
+            step(f"press {n} on {cell}: the board settled")
             wrong = mismatches(read, board)
             check(not wrong, f"after press {n} of {plan} on cell {cell} the board shown is not the one the model "
                              f"foresaw (screen | model), cells {wrong} differ:\n{side_by_side(read, board)}\n"
@@ -495,7 +527,7 @@ def main():
     binary = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "build", "quellivox"))
     suite = GameSite(site, binary)
     try:
-        return run_suite("game_test", suite, site, "scripts/web --build-only")
+        return run_suite("game_test", suite, site, "scripts/web --build-only", parallel=True)
     finally:
         suite.refs.close()
 

@@ -2,6 +2,7 @@
 test_* methods and prints "N passed, N failed"."""
 import os
 import sys
+import threading
 import time
 import traceback
 
@@ -41,29 +42,44 @@ def worker_controls(tab):
                  what="the service worker to take the page")
 
 
-def run_suite(name, suite, site, make_hint):
-    """Runs every test_* method of suite in name order; the exit code (0 when all passed, also
-    when Chromium is not installed: then it says so)."""
+def run_suite(name, suite, site, make_hint, parallel=False):
+    """Runs every test_* method of suite (in name order, or all at once in threads of their own
+    when parallel: each has its own browser); the exit code (0 when all passed, also when
+    Chromium is not installed: then it says so)."""
     if not find_chromium():
         print(f"{name}: skipped: Chromium is not installed (scripts/setup installs it)")
         return 0
     if not os.path.isfile(os.path.join(site, "index.html")):
         print(f"{name}: no site in {site} ({make_hint} makes it)", file=sys.stderr)
         return 1
-    passed = failed = 0
-    started = time.monotonic()
-    for test in sorted(n for n in dir(suite) if n.startswith("test_")):
+    results = []
+    lock = threading.Lock()
+
+    def run(test):
         t0 = time.monotonic()
         try:
             getattr(suite, test)()
-            passed += 1
-            print(f"ok      {test} ({time.monotonic() - t0:.1f} s)", flush=True)
+            line, ok = f"ok      {test} ({time.monotonic() - t0:.1f} s)", True
         except (AssertionError, BrowserError) as e:
-            failed += 1
-            print(f"FAILED  {test} ({time.monotonic() - t0:.1f} s): {e}", flush=True)
+            line, ok = f"FAILED  {test} ({time.monotonic() - t0:.1f} s): {e}", False
         except Exception:  # a fault of the test itself
-            failed += 1
-            print(f"FAILED  {test}:\n{traceback.format_exc()}", flush=True)
+            line, ok = f"FAILED  {test}:\n{traceback.format_exc()}", False
+        with lock:
+            results.append(ok)
+            print(line, flush=True)
+
+    started = time.monotonic()
+    tests = sorted(n for n in dir(suite) if n.startswith("test_"))
+    if parallel:
+        threads = [threading.Thread(target=run, args=(test,), name=test) for test in tests]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    else:
+        for test in tests:
+            run(test)
+    passed = sum(results)
     print(f"{name}: {time.monotonic() - started:.1f} s")
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    print(f"{passed} passed, {len(results) - passed} failed")
+    return 1 if len(results) > passed else 0
