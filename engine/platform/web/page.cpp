@@ -36,6 +36,9 @@ EMSCRIPTEN_KEEPALIVE void qv_page_leaving() {
 EMSCRIPTEN_KEEPALIVE void qv_page_back() {
     if (engine::web::g_listeners.back) engine::web::g_listeners.back();
 }
+EMSCRIPTEN_KEEPALIVE void qv_page_away() {
+    if (engine::web::g_listeners.away) engine::web::g_listeners.away();
+}
 EMSCRIPTEN_KEEPALIVE void qv_page_answer(int id, int ok) {
     auto it = engine::web::g_pending.find(id);
     if (it == engine::web::g_pending.end()) return;
@@ -99,6 +102,8 @@ EM_JS(void, qv_listen, (), {
 EM_JS(void, qv_persist_file, (const char* path), {
     var file = UTF8ToString(path);
     var mount = Module["qvStoreMount"];
+    var page = Module["qvPage"] || (Module["qvPage"] = {});
+    if (page.away) return;  // another tab plays on: its saves are the player's now
     var db = mount && IDBFS.dbs[mount];
     if (!db) {
         console.warn("quellivox: no storage for " + file);
@@ -120,6 +125,11 @@ EM_JS(void, qv_persist_file, (const char* path), {
             console.warn("quellivox: " + file + " could not be kept: " + tx.error);
             e.preventDefault();
         };
+        // The tab that takes over waits for this save before it reads the storage.
+        page.lastSave = new Promise(function(done) {
+            tx.addEventListener("complete", done);
+            tx.addEventListener("abort", done);
+        });
         if (tx.commit) tx.commit();
     } catch (e) {
         console.warn("quellivox: " + file + " could not be kept: " + e);
@@ -127,24 +137,22 @@ EM_JS(void, qv_persist_file, (const char* path), {
 });
 
 EM_JS(void, qv_persist_folder, (), {
-    if (!Module["qvStoreMount"]) return;
+    if (!Module["qvStoreMount"] || (Module["qvPage"] && Module["qvPage"].away)) return;
     FS.syncfs(false, function(err) {
         if (err) console.warn("quellivox: the saved game could not be kept: " + err);
     });
 });
 
-EM_JS(void, qv_show_quit_card, (const char* title, const char* text), {
-    var card = document.getElementById("card");
-    if (!card) return;
-    document.getElementById("card-title").textContent = UTF8ToString(title);
-    document.getElementById("card-text").textContent = UTF8ToString(text);
-    card.classList.add("shown");
-    var again = function(e) {
-        e.preventDefault();
-        card.removeEventListener("pointerup", again);
-        location.reload();
-    };
-    card.addEventListener("pointerup", again);
+EM_JS(void, qv_let_go, (), {
+    var page = Module["qvPage"] || (Module["qvPage"] = {});
+    page.away = true;
+    (page.lastSave || Promise.resolve()).then(function() {
+        if (page.release) page.release();
+    });
+});
+
+EM_JS(void, qv_show_card, (const char* title, const char* text), {
+    if (Module["showCard"]) Module["showCard"](UTF8ToString(title), UTF8ToString(text));
 });
 
 EM_JS(int, qv_open_in_new_tab, (const char* url), {
@@ -195,7 +203,9 @@ void persistFile(const std::string& path) { qv_persist_file(path.c_str()); }
 
 void persistFolder() { qv_persist_folder(); }
 
-void showQuitCard(const std::string& title, const std::string& text) { qv_show_quit_card(title.c_str(), text.c_str()); }
+void showCard(const std::string& title, const std::string& text) { qv_show_card(title.c_str(), text.c_str()); }
+
+void letGo() { qv_let_go(); }
 
 bool openInNewTab(const std::string& url) { return qv_open_in_new_tab(url.c_str()) != 0; }
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
 
 #include "engine/backend/sdl_events.h"
@@ -72,14 +71,7 @@ public:
             }
         }
         runBackgroundSteps(start + kBackgroundSeconds);
-        if (++debugCalls_ % 60 == 0) {  // TEMP
-            struct mallinfo mi = mallinfo();
-            const auto& st = renderer_.stats();
-            std::printf("TEMP scene %s peak %.1f inuse %.1f MiB textures %.1f MiB (%zu) turned %zu\n", engine_.sceneName().c_str(), mi.usmblks / 1048576.0,
-                        mi.uordblks / 1048576.0, st.textureBytes / 1048576.0, st.textures, st.turned);
-        }
     }
-    long long debugCalls_ = 0;
 
     // The page was hidden (the phone's home screen, another tab) or shown again.
     void visibility(bool hidden) {
@@ -95,6 +87,7 @@ public:
     // Going to the background or away: the game stores what must not be lost, then the save
     // (which the store's listener puts into the browser's storage at once).
     void leaving() {
+        if (away_) return;
         engine_.notifyLeaving();
         store_.flush();
     }
@@ -155,9 +148,24 @@ private:
         leaving();
         stopped_ = true;
         web::pauseSound(true);
-        web::showQuitCard(device_.quitCard().title, device_.quitCard().text);
+        web::showCard(device_.quitCard().title, device_.quitCard().text);
         emscripten_pause_main_loop();
     }
+
+public:
+    // The player opened the game in another tab, which plays on from what this one stores now;
+    // this one writes nothing more and invites the player to come back to it.
+    void away() {
+        if (away_) return;
+        if (!stopped_) leaving();
+        away_ = stopped_ = true;
+        web::pauseSound(true);
+        web::letGo();
+        web::showCard(device_.awayCard().title, device_.awayCard().text);
+        emscripten_pause_main_loop();
+    }
+
+private:
 
     Engine& engine_;
     Renderer& renderer_;
@@ -172,6 +180,7 @@ private:
     bool redraw_ = true;
     bool firstFrame_ = false;
     bool stopped_ = false;
+    bool away_ = false;
 };
 
 BrowserRun* g_run = nullptr;
@@ -204,7 +213,7 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, Device& device, 
     store.setSaveListener([path = store.file().string()] { web::persistFile(path); });
     // A save that could not be read was set aside when the store opened: into the storage with it.
     web::persistFolder();
-    web::listen({[](bool hidden) { g_run->visibility(hidden); }, [] { g_run->leaving(); }, [] { g_run->backKey(); }});
+    web::listen({[](bool hidden) { g_run->visibility(hidden); }, [] { g_run->leaving(); }, [] { g_run->backKey(); }, [] { g_run->away(); }});
     emscripten_set_main_loop_arg(callback, nullptr, 0, 1);  // does not return
     return 0;
 }
