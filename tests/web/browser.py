@@ -70,6 +70,9 @@ class Browser:
         def child_fds():  # (the pipes are made non-inheritable; their copies on 3 and 4 are inherited)
             os.dup2(to_child_r, 3)
             os.dup2(from_child_w, 4)
+            # (dup2 onto the same number keeps the close-on-exec flag: a pipe made on 3 stays open)
+            os.set_inheritable(3, True)
+            os.set_inheritable(4, True)
             os.setsid()
 
         self._log = open(os.path.join(self.profile, "chromium.log"), "wb") if self._own_profile else subprocess.DEVNULL
