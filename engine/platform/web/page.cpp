@@ -36,6 +36,9 @@ EMSCRIPTEN_KEEPALIVE void qv_page_leaving() {
 EMSCRIPTEN_KEEPALIVE void qv_page_back() {
     if (engine::web::g_listeners.back) engine::web::g_listeners.back();
 }
+EMSCRIPTEN_KEEPALIVE void qv_page_frame() {
+    if (engine::web::g_listeners.frame) engine::web::g_listeners.frame();
+}
 EMSCRIPTEN_KEEPALIVE void qv_page_away() {
     if (engine::web::g_listeners.away) engine::web::g_listeners.away();
 }
@@ -59,6 +62,41 @@ EM_JS(void, qv_show_pixels, (const void* pixels, int w, int h, const int* rects,
     for (var i = 0; i < n; ++i) {
         var r = (rects >> 2) + 4 * i;
         page.context.putImageData(image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+    }
+});
+
+// One display frame callback at a time, now or after a timer; input wakes a waiting timer.
+EM_JS(void, qv_call_back_after, (double ms), {
+    var page = Module["qvPage"] || (Module["qvPage"] = {});
+    if (!page.frame) {
+        page.frame = function() {
+            page.raf = 0;
+            _qv_page_frame();
+        };
+        page.wake = function() {
+            if (!page.timer) return;
+            clearTimeout(page.timer);
+            page.timer = 0;
+            if (!page.raf) page.raf = requestAnimationFrame(page.frame);
+        };
+        ["pointerdown", "pointermove", "pointerup", "touchstart", "touchmove", "touchend", "keydown", "keyup",
+         "wheel", "resize", "focus"].forEach(function(type) {
+            window.addEventListener(type, page.wake, {capture: true, passive: true});
+        });
+        document.addEventListener("visibilitychange", page.wake);
+    }
+    if (page.timer) {
+        clearTimeout(page.timer);
+        page.timer = 0;
+    }
+    if (page.raf) return;  // already asked for the next display frame
+    if (ms <= 0) {
+        page.raf = requestAnimationFrame(page.frame);
+    } else {
+        page.timer = setTimeout(function() {
+            page.timer = 0;
+            if (!page.raf) page.raf = requestAnimationFrame(page.frame);
+        }, ms);
     }
 });
 
@@ -193,6 +231,8 @@ void setCanvasPixels(int w, int h) { emscripten_set_canvas_element_size("#canvas
 void showPixels(const void* pixels, int w, int h, const int* rects, int n) { qv_show_pixels(pixels, w, h, rects, n); }
 
 void firstPictureShown() { qv_first_picture(); }
+
+void callBackAfter(double ms) { qv_call_back_after(ms); }
 
 void listen(Listeners listeners) {
     g_listeners = std::move(listeners);

@@ -28,7 +28,13 @@ struct Listeners {
     std::function<void()> leaving;                // the page is being left (closed, reloaded, navigated)
     std::function<void()> back;                   // the browser's back (a phone's back key)
     std::function<void()> away;                   // the game was opened in another tab, which plays on
+    std::function<void()> frame;                  // the callback callBackAfter() asked for
 };
+// The frame callback (Listeners::frame) once: at the display's next frame (ms <= 0), or at the
+// first display frame after about `ms` milliseconds, or after the player's next touch, click or
+// key or a change of the page's size, whichever comes first. A later call replaces an earlier one.
+void callBackAfter(double ms);
+
 // Starts listening; the back key takes one entry of the tab's history, pushed again after each use.
 void listen(Listeners listeners);
 
