@@ -56,10 +56,16 @@ public:
         if (presenter_.fitCanvas()) redraw_ = true;
         const bool input = sdlEventQueued();
         const FramePacer::Turn turn = pacer_.onDisplayFrame(start, input);
+        const long long scene = engine_.sceneLoadFrame();
         for (long long i = 0; i < turn.dueFrames && !stopped_; ++i) {
             logicFrame();
             renderer_.advance(engine_, float(kFramePeriod));
             pacer_.ranDueFrame();
+            // A still screen that moved on to a new scene (a timer's): the new one is seen from its start.
+            if (engine_.sceneLoadFrame() != scene) {
+                pacer_.skipDueFrames(turn.dueFrames - i - 1);
+                break;
+            }
         }
         if (turn.frame && !stopped_) {
             readEvents();
