@@ -14,7 +14,6 @@ button, reload, closing a tab and opening it again, the network cut, screenshots
 Everything waits with a timeout and raises BrowserError with what it waited for.
 """
 import base64
-import fcntl
 import json
 import os
 import re
@@ -69,11 +68,11 @@ class Browser:
         self._from_child, from_child_w = os.pipe()
 
         def child_fds():  # (the pipes are made non-inheritable; their copies on 3 and 4 are inherited)
-            # Copied above 9 first: a pipe that is itself fd 3 or 4 would keep its close-on-exec
-            # flag through dup2 onto itself, or be overwritten by the other one.
-            reads, writes = fcntl.fcntl(to_child_r, fcntl.F_DUPFD, 10), fcntl.fcntl(from_child_w, fcntl.F_DUPFD, 10)
-            os.dup2(reads, 3)
-            os.dup2(writes, 4)
+            os.dup2(to_child_r, 3)
+            os.dup2(from_child_w, 4)
+            # (dup2 onto the same number keeps the close-on-exec flag: a pipe made on 3 stays open)
+            os.set_inheritable(3, True)
+            os.set_inheritable(4, True)
             os.setsid()
 
         self._log = open(os.path.join(self.profile, "chromium.log"), "wb") if self._own_profile else subprocess.DEVNULL
