@@ -241,17 +241,30 @@ def points(n):
 
 # --- CPU, from the processes' own counters ---
 
+THREAD_GROUPS = (("main", lambda tid, pid, name: tid == pid), ("audio", lambda tid, pid, name: name.startswith("AudioOutputDev")),
+                 ("compositor", lambda tid, pid, name: name.startswith("Compositor")))
+
+
 def process_seconds(pid):
-    """CPU seconds of every thread of a process (the scheduler's nanoseconds), or None."""
-    total, found = 0, False
-    for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
+    """CPU seconds of a process's threads (the scheduler's nanoseconds) by group: main, audio
+    (Web Audio's output), compositor, other, and all; None where it cannot be read."""
+    groups, found = {"main": 0, "audio": 0, "compositor": 0, "other": 0}, False
+    for folder in glob.glob(f"/proc/{pid}/task/*"):
         try:
-            with open(path) as f:
-                total += int(f.read().split()[0])
-                found = True
+            with open(os.path.join(folder, "schedstat")) as f:
+                ns = int(f.read().split()[0])
+            with open(os.path.join(folder, "comm")) as f:
+                name = f.read().strip()
         except (OSError, ValueError, IndexError):
-            pass
-    return total / 1e9 if found else None
+            continue
+        tid = int(os.path.basename(folder))
+        group = next((g for g, test in THREAD_GROUPS if test(tid, pid, name)), "other")
+        groups[group] += ns / 1e9
+        found = True
+    if not found:
+        return None
+    groups["all"] = sum(groups.values())
+    return groups
 
 
 def rss_bytes(pid):
@@ -289,7 +302,10 @@ def still_cpu(browser, tab, seconds):
     m1, r1, g1, t1 = metrics(tab), process_seconds(renderer), process_seconds(gpu), time.monotonic()
     wall = t1 - t0
     share = lambda a, b: 100 * (b - a) / wall if a is not None and b is not None else None
-    return {"seconds": wall, "renderer_pct": share(r0, r1), "gpu_pct": share(g0, g1),
+    part = lambda a, b, key: share(a[key], b[key]) if a and b else None
+    return {"seconds": wall, "renderer_pct": part(r0, r1, "all"), "gpu_pct": part(g0, g1, "all"),
+            "renderer_main_pct": part(r0, r1, "main"), "renderer_audio_pct": part(r0, r1, "audio"),
+            "renderer_compositor_pct": part(r0, r1, "compositor"), "renderer_other_pct": part(r0, r1, "other"),
             "tasks_pct": share(m0.get("TaskDuration"), m1.get("TaskDuration")),
             "script_pct": share(m0.get("ScriptDuration"), m1.get("ScriptDuration")),
             "renderer_rss": rss_bytes(renderer)}
@@ -418,21 +434,26 @@ def measure_start(site, runs, visits, log):
 
 
 def measure_download(site, requests):
-    """Every file the first visit fetched, once, plain and compressed; and what was moved in all."""
-    seen, files = {}, []
+    """Every file the first visit fetched, once, plain and compressed; how often it came whole
+    (200) and how often it was only asked after (304, not modified)."""
+    whole, asked, files = {}, {}, []
     for method, path, status in requests or []:
         name = path.split("?", 1)[0].lstrip("/") or "index.html"
-        seen[name] = seen.get(name, 0) + 1
-        if seen[name] == 1:
+        if name not in whole:
+            whole[name], asked[name] = 0, 0
             files.append(name)
+        if status == 200:
+            whole[name] += 1
+        elif status == 304:
+            asked[name] += 1
     rows = []
     for name in files:
         path = os.path.join(site, name)
-        if not os.path.isfile(path):
+        if not os.path.isfile(path) or not whole[name]:
             continue
         with open(path, "rb") as f:
             sizes = compressed_sizes(f.read())
-        rows.append(dict(sizes, file=name, fetched=seen[name]))
+        rows.append(dict(sizes, file=name, fetched=whole[name], not_modified=asked[name]))
     return rows
 
 
@@ -455,6 +476,13 @@ def measure_play(site, idle, log, shots):
 
     with StaticServer(site) as server, Browser() as browser:
         BROWSER_VERSION[0] = browser.version.get("product", "?")
+        # The floor: a blank page in the same browser, watched the same way.
+        blank = browser.open(None)
+        blank.send("Performance.enable")
+        blank.goto("data:text/html,<title>blank</title>")
+        time.sleep(0.5)
+        out["cpu"]["blank page (the floor)"] = still_cpu(browser, blank, idle)
+        blank.close()
         tab, times = open_timed(browser, server.url)
         tab.send("Performance.enable")
         page = Page(tab)
@@ -597,13 +625,15 @@ def main():
         print("\n| first visit's file | fetched | plain (bytes) | gzip -9 | brotli 11 |")
         print("| --- | --- | --- | --- | --- |")
         for r in rows:
-            print(f"| {r['file']} | {r['fetched']}x | {r['plain']:,} | {r['gzip']:,} | {fmt(r['brotli'], '{:,}')} |")
+            again = f" (+{r['not_modified']} not modified)" if r["not_modified"] else ""
+            print(f"| {r['file']} | {r['fetched']}x{again} | {r['plain']:,} | {r['gzip']:,} | {fmt(r['brotli'], '{:,}')} |")
         total = {k: sum(r[k] for r in rows) if all(r[k] is not None for r in rows) else None for k in ("plain", "gzip", "brotli")}
         moved = {k: sum(r[k] * r["fetched"] for r in rows) if total[k] is not None else None for k in ("plain", "gzip", "brotli")}
         record["download_total"], record["download_moved"] = total, moved
         best = min(v for v in (total["gzip"], total["brotli"]) if v is not None)
         print(f"| **all, once** | | {total['plain']:,} | {total['gzip']:,} | {fmt(total['brotli'], '{:,}')} |")
-        print(f"| all, as fetched ({sum(r['fetched'] for r in rows)} requests) | | {moved['plain']:,} | {moved['gzip']:,} | {fmt(moved['brotli'], '{:,}')} |")
+        print(f"| all, as fetched ({sum(r['fetched'] for r in rows)} whole, {sum(r['not_modified'] for r in rows)} not modified) | | "
+              f"{moved['plain']:,} | {moved['gzip']:,} | {fmt(moved['brotli'], '{:,}')} |")
         print(f"download budget: {best / MB:.2f} MB compressed, once (budget 6 MB, aim 3 MB){over(best, BUDGET['download_bytes'])}"
               f"{'' if best <= BUDGET['download_aim_bytes'] or best > BUDGET['download_bytes'] else ' (over the aim)'}")
 
@@ -623,9 +653,12 @@ def main():
                   f"wasm in {fmt(statistics.median(wasm) if wasm else None, '{:.0f}')} | {budget}{over(med, budget)} |")
     play = record.get("play", {})
     for scene, cpu in play.get("cpu", {}).items():
-        print(f"| still {scene}, % of a core over {cpu['seconds']:.1f} s: renderer (main thread's tasks, scripts; GPU process) | "
-              f"{fmt(cpu['renderer_pct'], '{:.2f}')} ({fmt(cpu['tasks_pct'], '{:.2f}')}, {fmt(cpu['script_pct'], '{:.2f}')}; "
-              f"{fmt(cpu['gpu_pct'], '{:.2f}')}) | 1{over(cpu['renderer_pct'], BUDGET['still_cpu_pct'])} |")
+        print(f"| still {scene}, % of a core over {cpu['seconds']:.1f} s: renderer (its main thread: tasks, scripts;"
+              f" Web Audio's thread; compositor; other) + GPU process | "
+              f"{fmt(cpu['renderer_pct'], '{:.2f}')} ({fmt(cpu['renderer_main_pct'], '{:.2f}')}: {fmt(cpu['tasks_pct'], '{:.2f}')}, "
+              f"{fmt(cpu['script_pct'], '{:.2f}')}; {fmt(cpu['renderer_audio_pct'], '{:.2f}')}; "
+              f"{fmt(cpu['renderer_compositor_pct'], '{:.2f}')}; {fmt(cpu['renderer_other_pct'], '{:.2f}')}) + "
+              f"{fmt(cpu['gpu_pct'], '{:.2f}')} | {'-' if 'floor' in scene else '1' + over(cpu['renderer_pct'], BUDGET['still_cpu_pct'])} |")
     for name, f in play.get("frames", {}).items():
         if not f:
             continue
