@@ -21,7 +21,7 @@ PARTS: download,start,play (play: the scenes, still CPU, busy frames, memory). T
 as a player would (taps on the policy's ACCEPT, the home screen's level button, the level's
 largest groups until it is passed) and read through evaluate only (its canvas's pixels, the
 performance timeline, the size of the wasm memory). Prints a table ("over budget" where a figure
-is), appends one JSON record to --json; never fails on a figure. About 1.5 minutes.
+is), appends one JSON record to --json; never fails on a figure. About 2 minutes.
 """
 import argparse
 import colorsys
@@ -73,7 +73,7 @@ START_TIMES = """new Promise(function (done) {
     };
     var nav = performance.getEntriesByType("navigation")[0];
     done({first: mark.startTime, paint: paint ? paint.startTime : null, page: nav ? nav.responseEnd : null,
-          wasm: res(".wasm"), data: res(".data"), js: res(".js"),
+          wasm: res(".wasm"), data: res(".data"), js: res("/quellivox.js"),
           controlled: !!navigator.serviceWorker && !!navigator.serviceWorker.controller});
     return true;
   }
@@ -114,6 +114,7 @@ ACCEPT = (0.708, 0.757)           # the policy's ACCEPT (its left end, away from
 ACCEPT_SEEN = (0.56, 0.757)
 LEVEL_BUTTON = (0.5, 0.708)       # the home screen's level button (its left part: 0.35)
 LEVEL_BUTTON_SEEN = (0.35, 0.708)
+PASSED_RIBBON = ((0.166, 0.315), (0.8, 0.315))  # the level-passed panel's red ribbon, beside its caption
 BOARD_GAPS = ((100 / 720, 664 / 1280), (425 / 720, 931 / 1280), (620 / 720, 1066 / 1280))  # between cells: the board's navy
 CELL_X0, CELL_DX = 67.5 / 720, 65 / 720        # column 0 (left) and the step
 CELL_Y0, CELL_DY = 1099.5 / 1280, -67 / 1280   # row 0 (bottom) and the step
@@ -126,6 +127,10 @@ def cell_centre(x, y):
 
 def is_green(c):
     return c[1] > 140 and c[1] > c[0] + 40 and c[1] > c[2] + 30
+
+
+def is_red(c):
+    return c[0] > 180 and c[0] > c[1] + 90 and c[0] > c[2] + 80
 
 
 def is_navy(c):
@@ -481,90 +486,103 @@ def measure_play(site, idle, log, shots):
         blank.send("Performance.enable")
         blank.goto("data:text/html,<title>blank</title>")
         time.sleep(0.5)
-        out["cpu"]["blank page (the floor)"] = still_cpu(browser, blank, idle)
+        out["cpu"]["blank page (the floor)"] = still_cpu(browser, blank, min(idle, 3))
         blank.close()
-        tab, times = open_timed(browser, server.url)
-        tab.send("Performance.enable")
-        page = Page(tab)
-        out["canvas"] = page.canvas_size()
-        out["heap"]["Start"] = page.heap()
-        shot(tab, "start")
-        page.wait_pixels([ACCEPT_SEEN], is_green, "the policy's ACCEPT", timeout=20)
-        time.sleep(0.5)
-        out["heap"]["Policy"] = page.heap()
-        shot(tab, "policy")
-        log(f"  Policy: wasm memory {out['heap']['Policy'] / MiB:.1f} MiB, still: {still(browser, tab, 'Policy')}")
-
-        page.tap(*ACCEPT)
-        page.wait_pixels([LEVEL_BUTTON_SEEN], is_green, "the home screen's level button")
-        time.sleep(2)  # its pictures made, its music started
-        out["heap"]["home"] = page.heap()
-        shot(tab, "home")
-        log(f"  home: wasm memory {out['heap']['home'] / MiB:.1f} MiB, still: {still(browser, tab, 'home')}")
-
-        # The level: the loading scene shows for 3 s and its music fades, then the level loads.
-        page.tap(*LEVEL_BUTTON)
-        time.sleep(2.3)
-        start = trace_start(tab)
-        time.sleep(5.5)
-        frames, tasks = frame_callbacks(trace_end(tab, start))
-        page.wait_pixels(BOARD_GAPS, is_navy, "the level's board", timeout=10)
-        if frames:
-            load = max(range(len(frames)), key=lambda i: frames[i][1])  # the frame that loads the level
-            after = [f for f in frames[load + 1:] if f[0] - frames[load][0] <= 3.0]
-            out["frames"]["level load"] = {"max_ms": frames[load][1], "frames": 1}
-            out["frames"]["level start"] = frame_figures(after, [t for t in tasks if frames[load][0] < t[0] <= frames[load][0] + 3])
-            out["frames"]["loading scene"] = frame_figures(frames[:load])
-        shot(tab, "level-start")
-        board = settled_board(page, full=True, timeout=15)
-        time.sleep(3)  # the jet has dropped its bricks and flown away
-        out["heap"]["Level 1"] = page.heap()
-        shot(tab, "level-still")
-        log(f"  Level 1: wasm memory {out['heap']['Level 1'] / MiB:.1f} MiB, still: {still(browser, tab, 'Level 1, before a press')}")
-
-        # Played by its largest groups until the score reaches the level's target.
-        target, score, presses = 1152, 0, 0
-        while board is not None and score < target and presses < 40:
-            found = groups(board)
-            if not found:
-                out["notes"].append(f"no group left after {presses} presses")
-                break
-            group = found[0]
-            cell = min(group, key=lambda c: (c[1], c[0]))
-            crossing = score + points(len(group)) >= target
-            if crossing:
-                start = trace_start(tab)
-            if not press(page, board, cell):
-                out["notes"].append(f"a tap on cell {cell} changed nothing (after {presses} presses)")
-                if crossing:
-                    trace_end(tab, start)
-                break
-            presses += 1
-            score += points(len(group))
-            if crossing:
-                break
-            board = settled_board(page)
-            if board is None:
-                out["notes"].append(f"the board did not settle after {presses} presses (score {score} by the count)")
-            elif presses == 1:
-                time.sleep(1)
-                shot(tab, "level-pressed")
-                log(f"  Level 1 after a press: still: {still(browser, tab, 'Level 1, after a press')}")
-                board = settled_board(page)
-        out["presses"], out["score_counted"] = presses, score
-        if score >= target and presses:
-            time.sleep(7)  # the coin shower: the board's tiles fly to the counter as coins
-            frames, tasks = frame_callbacks(trace_end(tab, start))
-            out["frames"]["coin shower"] = frame_figures(frames, tasks)
-            shot(tab, "passed")
-            out["heap"]["after the pass"] = page.heap()
-            log(f"  passed in {presses} presses: wasm memory {out['heap']['after the pass'] / MiB:.1f} MiB")
-        else:
-            out["notes"].append("the level was not passed: no coin shower measured")
-        errors = [t for _, level, t in tab.console() if level in ("exception", "error")]
-        if errors:
-            out["notes"].append(f"console errors: {errors[:5]}")
+        try:
+            play_level(browser, server.url, out, still, shot, log)
+        except BrowserError as e:  # what was measured so far stays
+            out["error"] = str(e)
+            log(f"  stopped: {e}")
     return out
+
+
+def play_level(browser, url, out, still, shot, log):
+    """Start, Policy, home, Level 1 played to its pass: the figures into out."""
+    tab, times = open_timed(browser, url)
+    tab.send("Performance.enable")
+    page = Page(tab)
+    out["canvas"] = page.canvas_size()
+    out["heap"]["Start"] = page.heap()
+    shot(tab, "start")
+    page.wait_pixels([ACCEPT_SEEN], is_green, "the policy's ACCEPT", timeout=20)
+    time.sleep(0.5)
+    out["heap"]["Policy"] = page.heap()
+    shot(tab, "policy")
+    log(f"  Policy: wasm memory {out['heap']['Policy'] / MiB:.1f} MiB, still: {still(browser, tab, 'Policy')}")
+
+    page.tap(*ACCEPT)
+    page.wait_pixels([LEVEL_BUTTON_SEEN], is_green, "the home screen's level button")
+    time.sleep(2)  # its pictures made, its music started
+    out["heap"]["home"] = page.heap()
+    shot(tab, "home")
+    log(f"  home: wasm memory {out['heap']['home'] / MiB:.1f} MiB, still: {still(browser, tab, 'home')}")
+
+    # The level: the loading scene shows for 3 s and its music fades, then the level loads.
+    page.tap(*LEVEL_BUTTON)
+    time.sleep(2.3)
+    start = trace_start(tab)
+    time.sleep(5.5)
+    frames, tasks = frame_callbacks(trace_end(tab, start))
+    page.wait_pixels(BOARD_GAPS, is_navy, "the level's board", timeout=10)
+    if frames:
+        load = max(range(len(frames)), key=lambda i: frames[i][1])  # the frame that loads the level
+        after = [f for f in frames[load + 1:] if f[0] - frames[load][0] <= 3.0]
+        out["frames"]["level load"] = {"max_ms": frames[load][1], "frames": 1}
+        out["frames"]["level start"] = frame_figures(after, [t for t in tasks if frames[load][0] < t[0] <= frames[load][0] + 3])
+        out["frames"]["loading scene"] = frame_figures(frames[:load])
+    shot(tab, "level-start")
+    board = settled_board(page, full=True, timeout=15)
+    time.sleep(3)  # the jet has dropped its bricks and flown away
+    out["heap"]["Level 1"] = page.heap()
+    shot(tab, "level-still")
+    log(f"  Level 1: wasm memory {out['heap']['Level 1'] / MiB:.1f} MiB, still: {still(browser, tab, 'Level 1, before a press')}")
+
+    # Played by its largest groups until the score reaches the level's target.
+    target, score, presses = 1152, 0, 0
+    while board is not None and score < target and presses < 40:
+        found = groups(board)
+        if not found:
+            out["notes"].append(f"no group left after {presses} presses")
+            break
+        group = found[0]
+        cell = min(group, key=lambda c: (c[1], c[0]))
+        crossing = score + points(len(group)) >= target
+        if crossing:
+            start = trace_start(tab)
+        if not press(page, board, cell):
+            out["notes"].append(f"a tap on cell {cell} changed nothing (after {presses} presses)")
+            if crossing:
+                trace_end(tab, start)
+            break
+        presses += 1
+        score += points(len(group))
+        if crossing:
+            break
+        board = settled_board(page)
+        if board is None:
+            out["notes"].append(f"the board did not settle after {presses} presses (score {score} by the count)")
+        elif presses == 1:
+            time.sleep(1)
+            shot(tab, "level-pressed")
+            log(f"  Level 1 after a press: still: {still(browser, tab, 'Level 1, after a press')}")
+            board = settled_board(page)
+    out["presses"], out["score_counted"] = presses, score
+    if score >= target and presses:
+        time.sleep(7)  # the coin shower: the board's tiles fly to the counter as coins
+        frames, tasks = frame_callbacks(trace_end(tab, start))
+        out["frames"]["coin shower"] = frame_figures(frames, tasks)
+        try:
+            page.wait_pixels(PASSED_RIBBON, is_red, "the level-passed panel", timeout=10)
+        except BrowserError as e:
+            out["notes"].append(f"no level-passed panel seen: {e}")
+        shot(tab, "passed")
+        out["heap"]["after the pass"] = page.heap()
+        log(f"  passed in {presses} presses: wasm memory {out['heap']['after the pass'] / MiB:.1f} MiB")
+    else:
+        out["notes"].append("the level was not passed: no coin shower measured")
+    errors = [t for _, level, t in tab.console() if level in ("exception", "error")]
+    if errors:
+        out["notes"].append(f"console errors: {errors[:5]}")
 
 
 # --- the report ---
@@ -610,11 +628,7 @@ def main():
         record["download"] = measure_download(site, requests)
     if "play" in parts:
         log("playing:")
-        try:
-            record["play"] = measure_play(site, args.idle, log, args.shots)
-        except BrowserError as e:
-            log(f"  stopped: {e}")
-            record["play"] = {"error": str(e)}
+        record["play"] = measure_play(site, args.idle, log, args.shots)
     record["seconds"] = time.monotonic() - began
     record["browser"] = BROWSER_VERSION[0]
 
