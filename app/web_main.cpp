@@ -12,7 +12,6 @@ int main() {
     try {
         engine::RuntimeOptions options;
         options.headless = false;
-        options.audio = false;  // TEMP
         // The runtime lives as long as the page: the browser calls the game back, main does not wait.
         static std::unique_ptr<engine::Runtime> runtime = std::make_unique<engine::Runtime>(options);
         engine::startMark("runtime ready");

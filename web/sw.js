@@ -6,10 +6,17 @@ const BUILD = "@BUILD@";
 const CACHE = "quellivox-" + BUILD;
 const FILES = @FILES@;
 
+// The first visit's page has just downloaded these files: they come from the browser's own cache
+// where it has them, the build's (whose names are new with each build) as they are, the others
+// asked after at the host (a short "not modified" when they did not change), never downloaded twice.
+function cacheMode(file) {
+  return file.startsWith(BUILD + "/") ? "default" : "no-cache";
+}
+
 self.addEventListener("install", (event) => {
   event.waitUntil(
     caches.open(CACHE)
-      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: "reload" }))))
+      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: cacheMode(f) }))))
       .then(() => self.skipWaiting()));
 });
 

@@ -266,112 +266,159 @@ ClipLayout recipeLayout(const nlohmann::json& recipe, const std::string& name) {
     return {kRate, sampleCount(parse(c, recipe))};
 }
 
-Clip synthesize(const nlohmann::json& recipe, const std::string& name) {
-    const Ctx c{name};
-    if (!recipe.is_object()) fail(c, "", "must be an object");
-    const Recipe r = parse(c, recipe);
-
-    const std::size_t n = sampleCount(r);
-
-    // A loop renders what rings past its end too, then folds it onto the start.
-    std::size_t total = n;
-    if (r.loop) {
-        double end = r.seconds;
-        for (const Layer& L : r.layers)
-            for (const Note& note : L.notes) end = std::max(end, note.start + note.dur + L.env.r);
-        if (r.echo) {
-            const double repeats =
-                r.echoFeedback > 0 ? std::ceil(std::log(1e-3) / std::log(r.echoFeedback)) : 1.0;
-            end += r.echoDelay * repeats;
-        }
-        total = static_cast<std::size_t>(std::ceil(end * kRate)) + 1;
-    }
-
-    std::vector<float> mix(total, 0.0f);
+// The clip in steps: the notes of each layer in turn (a note played again with the same pitch,
+// length and level sounds the same, noise included, like a drum machine's sample, so it is
+// rendered once and copied after), then the echo, the loop's fold and the level. The steps only
+// cut the same work into pieces: the clip is the same however it is cut.
+struct ClipSynthesis::State {
+    std::string name;
+    Recipe r;
+    std::size_t n = 0, total = 0;
+    std::vector<float> mix;
     struct Rendered {
         const Note* note;
         std::size_t count;
         std::vector<float> samples;
     };
-    for (const Layer& L : r.layers) {
-        // A note played again with the same pitch, length and level sounds the same (noise
-        // included, like a drum machine's sample), so it is rendered once and copied after.
-        std::vector<Rendered> rendered;
-        auto spanOf = [&](const Note& note) {
-            const std::size_t start = static_cast<std::size_t>(std::llround(note.start * kRate));
-            const std::size_t span = static_cast<std::size_t>(std::ceil((note.dur + L.env.r) * kRate)) + 1;
-            return start >= total ? std::size_t{0} : std::min(span, total - start);
-        };
-        auto playedAgain = [&](std::size_t i, std::size_t count) {
-            const Note& note = L.notes[i];
-            for (std::size_t k = i + 1; k < L.notes.size(); ++k) {
-                const Note& later = L.notes[k];
-                if (later.hz == note.hz && later.dur == note.dur && later.gain == note.gain &&
-                    spanOf(later) == count)
-                    return true;
-            }
-            return false;
-        };
-        for (std::size_t i = 0; i < L.notes.size(); ++i) {
-            const Note& note = L.notes[i];
-            const std::size_t start = static_cast<std::size_t>(std::llround(note.start * kRate));
-            const std::size_t count = spanOf(note);
-            if (count == 0) continue;
-            const Rendered* same = nullptr;
-            for (const Rendered& done : rendered)
-                if (done.count == count && done.note->hz == note.hz && done.note->dur == note.dur &&
-                    done.note->gain == note.gain)
-                    same = &done;
-            if (!same && !playedAgain(i, count)) {
-                renderNote(L, note, L.seed * 1000003u + i, mix.data() + start, count);
-                continue;
-            }
-            if (!same) {
-                rendered.push_back({&note, count, std::vector<float>(count, 0.0f)});
-                renderNote(L, note, L.seed * 1000003u + i, rendered.back().samples.data(), count);
-                same = &rendered.back();
-            }
-            float* out = mix.data() + start;
-            const float* in = same->samples.data();
-            for (std::size_t k = 0; k < count; ++k) out[k] += in[k];
-        }
-    }
-
-    if (r.echo) {
-        const std::size_t d = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(r.echoDelay * kRate)));
-        std::vector<float> echoes(total, 0.0f);
-        const float fb = static_cast<float>(r.echoFeedback);
-        for (std::size_t i = d; i < total; ++i) echoes[i] = mix[i - d] + fb * echoes[i - d];
-        const float m = static_cast<float>(r.echoMix);
-        for (std::size_t i = 0; i < total; ++i) mix[i] += m * echoes[i];
-    }
-
-    if (r.loop) {
-        for (std::size_t i = n; i < total; ++i) mix[i % n] += mix[i];
-    }
-    mix.resize(n);
-
-    float gain = static_cast<float>(r.gain);
-    if (r.hasPeak) {
-        float top = 0.0f;
-        for (float x : mix) top = std::max(top, std::fabs(x));
-        gain = top > 0.0f ? static_cast<float>(r.peak) / top : 1.0f;
-    }
-
+    std::vector<Rendered> rendered;  // of the layer at hand
+    std::size_t layer = 0, note = 0;
+    bool mixed = false, finished = false;
     Clip clip;
-    clip.name = name;
-    clip.sampleRate = kRate;
-    clip.samples.resize(n);
-    // A one-shot that is cut off by its length ends with a short fade instead of a click.
-    const std::size_t fade = r.loop ? 0 : std::min<std::size_t>(n, kRate / 200);
-    for (std::size_t i = 0; i < n; ++i) {
-        float x = mix[i] * gain;
-        if (i + fade >= n && fade > 0) x *= static_cast<float>(n - i) / static_cast<float>(fade + 1);
-        x = std::clamp(x, -1.0f, 1.0f);
-        clip.samples[i] = static_cast<int16_t>(x * 32767.0f + (x >= 0.0f ? 0.5f : -0.5f));
+
+    std::size_t spanOf(const Layer& L, const Note& note) const {
+        const std::size_t start = static_cast<std::size_t>(std::llround(note.start * kRate));
+        const std::size_t span = static_cast<std::size_t>(std::ceil((note.dur + L.env.r) * kRate)) + 1;
+        return start >= total ? std::size_t{0} : std::min(span, total - start);
     }
-    return clip;
+    bool playedAgain(const Layer& L, std::size_t i, std::size_t count) const {
+        const Note& note = L.notes[i];
+        for (std::size_t k = i + 1; k < L.notes.size(); ++k) {
+            const Note& later = L.notes[k];
+            if (later.hz == note.hz && later.dur == note.dur && later.gain == note.gain && spanOf(L, later) == count)
+                return true;
+        }
+        return false;
+    }
+    // One note into the mix; the samples it cost.
+    std::size_t mixNote(const Layer& L, std::size_t i) {
+        const Note& note = L.notes[i];
+        const std::size_t start = static_cast<std::size_t>(std::llround(note.start * kRate));
+        const std::size_t count = spanOf(L, note);
+        if (count == 0) return 0;
+        const Rendered* same = nullptr;
+        for (const Rendered& done : rendered)
+            if (done.count == count && done.note->hz == note.hz && done.note->dur == note.dur && done.note->gain == note.gain)
+                same = &done;
+        if (!same && !playedAgain(L, i, count)) {
+            renderNote(L, note, L.seed * 1000003u + i, mix.data() + start, count);
+            return count;
+        }
+        std::size_t cost = count / 8;  // a copy
+        if (!same) {
+            rendered.push_back({&note, count, std::vector<float>(count, 0.0f)});
+            renderNote(L, note, L.seed * 1000003u + i, rendered.back().samples.data(), count);
+            same = &rendered.back();
+            cost += count;
+        }
+        float* out = mix.data() + start;
+        const float* in = same->samples.data();
+        for (std::size_t k = 0; k < count; ++k) out[k] += in[k];
+        return cost;
+    }
+    void finish() {
+        if (r.echo) {
+            const std::size_t d = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(r.echoDelay * kRate)));
+            std::vector<float> echoes(total, 0.0f);
+            const float fb = static_cast<float>(r.echoFeedback);
+            for (std::size_t i = d; i < total; ++i) echoes[i] = mix[i - d] + fb * echoes[i - d];
+            const float m = static_cast<float>(r.echoMix);
+            for (std::size_t i = 0; i < total; ++i) mix[i] += m * echoes[i];
+        }
+        if (r.loop) {
+            for (std::size_t i = n; i < total; ++i) mix[i % n] += mix[i];
+        }
+        mix.resize(n);
+
+        float gain = static_cast<float>(r.gain);
+        if (r.hasPeak) {
+            float top = 0.0f;
+            for (float x : mix) top = std::max(top, std::fabs(x));
+            gain = top > 0.0f ? static_cast<float>(r.peak) / top : 1.0f;
+        }
+        clip.name = name;
+        clip.sampleRate = kRate;
+        clip.samples.resize(n);
+        // A one-shot that is cut off by its length ends with a short fade instead of a click.
+        const std::size_t fade = r.loop ? 0 : std::min<std::size_t>(n, kRate / 200);
+        for (std::size_t i = 0; i < n; ++i) {
+            float x = mix[i] * gain;
+            if (i + fade >= n && fade > 0) x *= static_cast<float>(n - i) / static_cast<float>(fade + 1);
+            x = std::clamp(x, -1.0f, 1.0f);
+            clip.samples[i] = static_cast<int16_t>(x * 32767.0f + (x >= 0.0f ? 0.5f : -0.5f));
+        }
+        std::vector<float>().swap(mix);
+        rendered.clear();
+        finished = true;
+    }
+};
+
+ClipSynthesis::ClipSynthesis(const nlohmann::json& recipe, const std::string& name) : s_(std::make_unique<State>()) {
+    const Ctx c{name};
+    if (!recipe.is_object()) fail(c, "", "must be an object");
+    s_->name = name;
+    s_->r = parse(c, recipe);
+    const Recipe& r = s_->r;
+    s_->n = sampleCount(r);
+    // A loop renders what rings past its end too, then folds it onto the start.
+    s_->total = s_->n;
+    if (r.loop) {
+        double end = r.seconds;
+        for (const Layer& L : r.layers)
+            for (const Note& note : L.notes) end = std::max(end, note.start + note.dur + L.env.r);
+        if (r.echo) {
+            const double repeats = r.echoFeedback > 0 ? std::ceil(std::log(1e-3) / std::log(r.echoFeedback)) : 1.0;
+            end += r.echoDelay * repeats;
+        }
+        s_->total = static_cast<std::size_t>(std::ceil(end * kRate)) + 1;
+    }
 }
+
+ClipSynthesis::~ClipSynthesis() = default;
+ClipSynthesis::ClipSynthesis(ClipSynthesis&&) noexcept = default;
+ClipSynthesis& ClipSynthesis::operator=(ClipSynthesis&&) noexcept = default;
+
+bool ClipSynthesis::step(std::size_t samples) {
+    State& st = *s_;
+    if (st.finished) return false;
+    if (st.mix.empty() && !st.mixed) st.mix.assign(st.total, 0.0f);
+    std::size_t spent = 0;
+    while (!st.mixed) {
+        if (st.layer >= st.r.layers.size()) {
+            st.mixed = true;
+            break;
+        }
+        const Layer& L = st.r.layers[st.layer];
+        if (st.note >= L.notes.size()) {
+            ++st.layer;
+            st.note = 0;
+            st.rendered.clear();
+            continue;
+        }
+        if (spent >= samples) return true;
+        spent += st.mixNote(L, st.note++);
+    }
+    if (spent >= samples) return true;  // the last pass over the whole clip in a step of its own
+    st.finish();
+    return false;
+}
+
+Clip ClipSynthesis::take() {
+    while (step(SIZE_MAX)) {
+    }
+    return std::move(s_->clip);
+}
+
+Clip synthesize(const nlohmann::json& recipe, const std::string& name) { return ClipSynthesis(recipe, name).take(); }
 
 std::vector<Clip> synthesizeAll(const nlohmann::json& book) {
     if (!book.is_object()) throw std::runtime_error("sound recipes: the book must be an object of name: recipe");

@@ -39,6 +39,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,25 @@ struct Clip {
 };
 
 Clip synthesize(const nlohmann::json& recipe, const std::string& name);
+
+// The same clip made a piece at a time, for a host that makes it between frames (a browser's page
+// has no threads): the recipe is checked when it is made (throwing as synthesize() does), each
+// step() renders notes worth about `samples` samples (at least one note; the last pass over the
+// whole clip is a step of its own) and says whether more remains; take() finishes and hands the
+// clip over. The clip is the one synthesize() makes, however the steps cut it.
+class ClipSynthesis {
+public:
+    ClipSynthesis(const nlohmann::json& recipe, const std::string& name);
+    ~ClipSynthesis();
+    ClipSynthesis(ClipSynthesis&&) noexcept;
+    ClipSynthesis& operator=(ClipSynthesis&&) noexcept;
+    bool step(std::size_t samples);
+    Clip take();
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // The length in seconds of the clip synthesize() would make (exactly its Clip::seconds()),
 // found from the recipe alone; checks the recipe like synthesize() does.

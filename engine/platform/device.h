@@ -124,6 +124,10 @@ public:
     virtual bool quitRequested() const = 0;
     // The card of the last quit (the default one when the game gave none).
     const QuitCard& quitCard() const { return quitCard_; }
+    // The card a platform where the game can be open twice (a browser's tabs) shows in the one the
+    // game went on from, when the player opens it in another; the game gives it in its language.
+    void setAwayCard(const QuitCard& card) { awayCard_ = card; }
+    const QuitCard& awayCard() const { return awayCard_; }
     // A frame of `seconds` ran: a rewarded video counting down in engine time moves on (a device
     // whose video runs on a thread of its own has nothing to do).
     virtual void tick(double seconds) {}
@@ -161,6 +165,7 @@ private:
     std::string lastNotice_;
     int noticeCount_ = 0;
     QuitCard quitCard_;
+    QuitCard awayCard_{"The game is open in another tab", "Tap to play here"};
 };
 
 }  // namespace engine

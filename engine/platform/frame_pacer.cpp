@@ -52,6 +52,12 @@ void FramePacer::ranDueFrame() {
     nextFrame_ += period_;
 }
 
+void FramePacer::skipDueFrames(long long n) {
+    if (n <= 0) return;
+    nextFrame_ += double(n) * period_;
+    last_ = nextFrame_ - period_;
+}
+
 void FramePacer::wokenAt(double now) {
     restFrames_ = 1;
     stillSince_ = now;
@@ -75,8 +81,12 @@ FramePacer::Turn FramePacer::onDisplayFrame(double now, bool input) {
         return t;
     }
     t.frame = !wait_.rest && now + slack >= wait_.until;
-    if (t.frame && catchUp_ > 0)
-        t.dueFrames = std::min<long long>(catchUp_, (long long)std::floor((now + slack - wait_.until) / period_));
+    if (t.frame && catchUp_ > 0) {
+        const long long late = (long long)std::floor((now + slack - wait_.until) / period_);
+        t.dueFrames = std::min<long long>(catchUp_, late);
+        // The time beyond the catch-up is not played: the frames run now are the latest ones due.
+        if (late > t.dueFrames) nextFrame_ += double(late - t.dueFrames) * period_;
+    }
     return t;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include <SDL.h>
@@ -71,47 +72,73 @@ struct MixerAudioSink::Work {
         return "";
     }
 
-    // One clip made (or read back); false once there is nothing left to make or the sink is
-    // gone. The first step clears what an earlier run left of cut-short saves.
-    static bool step(const std::shared_ptr<Work>& w, bool& first) {
-        std::string name;
-        const nlohmann::json* recipe = nullptr;
-        std::string dir;
-        {
-            std::lock_guard<std::mutex> lock(w->m);
-            dir = w->cacheDir;
-        }
-        if (first && !dir.empty()) removeKeptClipLeftovers(dir);  // saves of an earlier run cut short
-        first = false;
-        {
-            std::lock_guard<std::mutex> lock(w->m);
-            if (!w->stop) name = w->next();
-            if (name.empty()) {
-                w->running = false;
-                w->cv.notify_all();
-                return false;
+    // The clip being made, between steps.
+    struct Making {
+        bool first = true;
+        std::string name, file;
+        std::optional<ClipSynthesis> synthesis;
+    };
+    // A step's share of a clip: about a tenth of a second of notes (a few milliseconds' work), so
+    // that where the steps run between frames none of them is held up.
+    static constexpr std::size_t kStepSamples = 4410;
+
+    // A step: a clip read back, or a piece of one made; false once there is nothing left to make
+    // or the sink is gone. The first step clears what an earlier run left of cut-short saves.
+    static bool step(const std::shared_ptr<Work>& w, Making& at) {
+        if (!at.synthesis) {
+            std::string name, dir;
+            const nlohmann::json* recipe = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(w->m);
+                dir = w->cacheDir;
             }
-            for (auto& [n, r] : w->recipes)
-                if (n == name) recipe = &r;
+            if (at.first && !dir.empty()) removeKeptClipLeftovers(dir);  // saves of an earlier run cut short
+            at.first = false;
+            {
+                std::lock_guard<std::mutex> lock(w->m);
+                if (!w->stop) name = w->next();
+                if (name.empty()) {
+                    w->running = false;
+                    w->cv.notify_all();
+                    return false;
+                }
+                for (auto& [n, r] : w->recipes)
+                    if (n == name) recipe = &r;
+            }
+            Clip clip;
+            clip.name = name;
+            if (!recipe) return w->deliver(std::move(clip));
+            const std::string file = dir.empty() ? "" : keptClipFile(dir, name, *recipe);
+            if (!file.empty() && readKeptClip(file, *recipe, clip)) return w->deliver(std::move(clip));
+            try {
+                at.synthesis.emplace(*recipe, name);
+            } catch (const std::exception& e) {
+                SDL_Log("audio: the sound %s could not be made: %s", name.c_str(), e.what());
+                return w->deliver(std::move(clip));
+            }
+            at.name = name;
+            at.file = file;
         }
         Clip clip;
-        clip.name = name;
-        if (recipe) {
-            const std::string file = dir.empty() ? "" : keptClipFile(dir, name, *recipe);
-            if (file.empty() || !readKeptClip(file, *recipe, clip)) {
-                try {
-                    clip = synthesize(*recipe, name);
-                    if (!file.empty()) keepClip(file, clip);
-                } catch (const std::exception& e) {
-                    SDL_Log("audio: the sound %s could not be made: %s", name.c_str(), e.what());
-                    clip.samples.clear();
-                }
-            }
+        clip.name = at.name;
+        try {
+            if (at.synthesis->step(kStepSamples)) return true;
+            clip = at.synthesis->take();
+            if (!at.file.empty()) keepClip(at.file, clip);
+        } catch (const std::exception& e) {
+            SDL_Log("audio: the sound %s could not be made: %s", at.name.c_str(), e.what());
+            clip.samples.clear();
         }
-        std::lock_guard<std::mutex> lock(w->m);
-        w->done.push_back(std::move(clip));
-        ++w->finished;
-        w->cv.notify_all();
+        at.synthesis.reset();
+        return w->deliver(std::move(clip));
+    }
+
+    // A clip made (empty: it could not be), for the sink to collect.
+    bool deliver(Clip clip) {
+        std::lock_guard<std::mutex> lock(m);
+        done.push_back(std::move(clip));
+        ++finished;
+        cv.notify_all();
         return true;
     }
 };
@@ -166,7 +193,7 @@ void MixerAudioSink::startWorker() {
     if (work_->running || work_->finished == work_->recipes.size()) return;
     work_->running = true;
     // Behind the game's own work: the clips are wanted soon, not before the next frame.
-    runInBackground([w = work_, first = true]() mutable { return Work::step(w, first); });
+    runInBackground([w = work_, at = std::make_shared<Work::Making>()] { return Work::step(w, *at); });
 }
 
 void MixerAudioSink::collect() {

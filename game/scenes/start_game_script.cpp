@@ -21,6 +21,14 @@ void StartGameScript::start() {
     gamenametext = find("gamenametext");
     setLabelText(gamenametext, "QUELLIVOX");
     store().setString("LANG", langCodeForSystemLanguage(device().systemLanguage()));
+    device().setAwayCard(awayCard(store().getString("LANG")));
+}
+
+engine::QuitCard StartGameScript::awayCard(const std::string& lang) {
+    return {pick4(lang, "Игра открыта в другой вкладке", "Das Spiel ist in einem anderen Tab offen",
+                  "Le jeu est ouvert dans un autre onglet", "The game is open in another tab"),
+            pick4(lang, "Коснитесь, чтобы играть здесь", "Tippe, um hier zu spielen", "Touchez pour jouer ici",
+                  "Tap to play here")};
 }
 
 void StartGameScript::update() {

@@ -70,6 +70,9 @@ class Browser:
         def child_fds():  # (the pipes are made non-inheritable; their copies on 3 and 4 are inherited)
             os.dup2(to_child_r, 3)
             os.dup2(from_child_w, 4)
+            # (dup2 onto the same number keeps the close-on-exec flag: a pipe made on 3 stays open)
+            os.set_inheritable(3, True)
+            os.set_inheritable(4, True)
             os.setsid()
 
         self._log = open(os.path.join(self.profile, "chromium.log"), "wb") if self._own_profile else subprocess.DEVNULL
@@ -440,23 +443,41 @@ class Tab:
 
 
 class StaticServer:
-    """tools/web/serve.py on a free port of 127.0.0.1 for one folder, as a context manager."""
+    """tools/web/serve.py on a free port of 127.0.0.1 for one folder, as a context manager
+    (log=True: it keeps a log of the requests, read by requests())."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, log=False):
         serve = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web", "serve.py")
-        self.process = subprocess.Popen([sys.executable, serve, folder, "--port", "0", "--quiet"],
-                                        stdout=subprocess.PIPE, text=True)
+        self._log = None
+        if log:  # the server appends to it, requests() reads it through a file of its own
+            handle, self._log = tempfile.mkstemp(prefix="qv-serve-", suffix=".log")
+            os.close(handle)
+        errors = open(self._log, "a") if log else None
+        self.process = subprocess.Popen([sys.executable, serve, folder, "--port", "0"] + ([] if log else ["--quiet"]),
+                                        stdout=subprocess.PIPE, stderr=errors, text=True)
+        if errors:
+            errors.close()
         line = self.process.stdout.readline()
         if " at " not in line:
             self.process.wait()
             raise BrowserError(f"the static server did not start for {folder}")
         self.url = line.split(" at ", 1)[1].strip()
 
+    def requests(self):
+        """The requests served so far (log=True): [(method, path, status)], in order."""
+        if self._log is None:
+            raise BrowserError("the server keeps no log (StaticServer(folder, log=True))")
+        with open(self._log) as f:
+            found = re.findall(r'"(\w+) (\S+) HTTP/[\d.]+" (\d{3})', f.read())
+        return [(method, path, int(status)) for method, path, status in found]
+
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait(timeout=10)
         self.process.stdout.close()
+        if self._log is not None:
+            os.unlink(self._log)
 
     def __enter__(self):
         return self

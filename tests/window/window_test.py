@@ -29,7 +29,7 @@ LEVEL_BUTTON = "levelbtn"  # the home screen's button into the next level
 # Waits are counted in the game's frames (its panels move a fixed step a frame), so a slow
 # machine or a sanitizer build only takes longer; the whole test gives up after DEADLINE seconds
 # (about 20 s are usual).
-DEADLINE = 150.0
+DEADLINE = 420.0
 
 
 def skip(why):

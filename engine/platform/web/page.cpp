@@ -36,6 +36,12 @@ EMSCRIPTEN_KEEPALIVE void qv_page_leaving() {
 EMSCRIPTEN_KEEPALIVE void qv_page_back() {
     if (engine::web::g_listeners.back) engine::web::g_listeners.back();
 }
+EMSCRIPTEN_KEEPALIVE void qv_page_frame() {
+    if (engine::web::g_listeners.frame) engine::web::g_listeners.frame();
+}
+EMSCRIPTEN_KEEPALIVE void qv_page_away() {
+    if (engine::web::g_listeners.away) engine::web::g_listeners.away();
+}
 EMSCRIPTEN_KEEPALIVE void qv_page_answer(int id, int ok) {
     auto it = engine::web::g_pending.find(id);
     if (it == engine::web::g_pending.end()) return;
@@ -56,6 +62,41 @@ EM_JS(void, qv_show_pixels, (const void* pixels, int w, int h, const int* rects,
     for (var i = 0; i < n; ++i) {
         var r = (rects >> 2) + 4 * i;
         page.context.putImageData(image, 0, 0, HEAP32[r], HEAP32[r + 1], HEAP32[r + 2], HEAP32[r + 3]);
+    }
+});
+
+// One display frame callback at a time, now or after a timer; input wakes a waiting timer.
+EM_JS(void, qv_call_back_after, (double ms), {
+    var page = Module["qvPage"] || (Module["qvPage"] = {});
+    if (!page.frame) {
+        page.frame = function() {
+            page.raf = 0;
+            _qv_page_frame();
+        };
+        page.wake = function() {
+            if (!page.timer) return;
+            clearTimeout(page.timer);
+            page.timer = 0;
+            if (!page.raf) page.raf = requestAnimationFrame(page.frame);
+        };
+        ["pointerdown", "pointermove", "pointerup", "touchstart", "touchmove", "touchend", "keydown", "keyup",
+         "wheel", "resize", "focus"].forEach(function(type) {
+            window.addEventListener(type, page.wake, {capture: true, passive: true});
+        });
+        document.addEventListener("visibilitychange", page.wake);
+    }
+    if (page.timer) {
+        clearTimeout(page.timer);
+        page.timer = 0;
+    }
+    if (page.raf) return;  // already asked for the next display frame
+    if (ms <= 0) {
+        page.raf = requestAnimationFrame(page.frame);
+    } else {
+        page.timer = setTimeout(function() {
+            page.timer = 0;
+            if (!page.raf) page.raf = requestAnimationFrame(page.frame);
+        }, ms);
     }
 });
 
@@ -99,6 +140,8 @@ EM_JS(void, qv_listen, (), {
 EM_JS(void, qv_persist_file, (const char* path), {
     var file = UTF8ToString(path);
     var mount = Module["qvStoreMount"];
+    var page = Module["qvPage"] || (Module["qvPage"] = {});
+    if (page.away) return;  // another tab plays on: its saves are the player's now
     var db = mount && IDBFS.dbs[mount];
     if (!db) {
         console.warn("quellivox: no storage for " + file);
@@ -120,6 +163,11 @@ EM_JS(void, qv_persist_file, (const char* path), {
             console.warn("quellivox: " + file + " could not be kept: " + tx.error);
             e.preventDefault();
         };
+        // The tab that takes over waits for this save before it reads the storage.
+        page.lastSave = new Promise(function(done) {
+            tx.addEventListener("complete", done);
+            tx.addEventListener("abort", done);
+        });
         if (tx.commit) tx.commit();
     } catch (e) {
         console.warn("quellivox: " + file + " could not be kept: " + e);
@@ -127,24 +175,22 @@ EM_JS(void, qv_persist_file, (const char* path), {
 });
 
 EM_JS(void, qv_persist_folder, (), {
-    if (!Module["qvStoreMount"]) return;
+    if (!Module["qvStoreMount"] || (Module["qvPage"] && Module["qvPage"].away)) return;
     FS.syncfs(false, function(err) {
         if (err) console.warn("quellivox: the saved game could not be kept: " + err);
     });
 });
 
-EM_JS(void, qv_show_quit_card, (const char* title, const char* text), {
-    var card = document.getElementById("card");
-    if (!card) return;
-    document.getElementById("card-title").textContent = UTF8ToString(title);
-    document.getElementById("card-text").textContent = UTF8ToString(text);
-    card.classList.add("shown");
-    var again = function(e) {
-        e.preventDefault();
-        card.removeEventListener("pointerup", again);
-        location.reload();
-    };
-    card.addEventListener("pointerup", again);
+EM_JS(void, qv_let_go, (), {
+    var page = Module["qvPage"] || (Module["qvPage"] = {});
+    page.away = true;
+    (page.lastSave || Promise.resolve()).then(function() {
+        if (page.release) page.release();
+    });
+});
+
+EM_JS(void, qv_show_card, (const char* title, const char* text), {
+    if (Module["showCard"]) Module["showCard"](UTF8ToString(title), UTF8ToString(text));
 });
 
 EM_JS(int, qv_open_in_new_tab, (const char* url), {
@@ -186,6 +232,8 @@ void showPixels(const void* pixels, int w, int h, const int* rects, int n) { qv_
 
 void firstPictureShown() { qv_first_picture(); }
 
+void callBackAfter(double ms) { qv_call_back_after(ms); }
+
 void listen(Listeners listeners) {
     g_listeners = std::move(listeners);
     qv_listen();
@@ -195,7 +243,9 @@ void persistFile(const std::string& path) { qv_persist_file(path.c_str()); }
 
 void persistFolder() { qv_persist_folder(); }
 
-void showQuitCard(const std::string& title, const std::string& text) { qv_show_quit_card(title.c_str(), text.c_str()); }
+void showCard(const std::string& title, const std::string& text) { qv_show_card(title.c_str(), text.c_str()); }
+
+void letGo() { qv_let_go(); }
 
 bool openInNewTab(const std::string& url) { return qv_open_in_new_tab(url.c_str()) != 0; }
 

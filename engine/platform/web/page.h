@@ -27,7 +27,14 @@ struct Listeners {
     std::function<void(bool hidden)> visibility;  // the page was hidden (the background) or shown
     std::function<void()> leaving;                // the page is being left (closed, reloaded, navigated)
     std::function<void()> back;                   // the browser's back (a phone's back key)
+    std::function<void()> away;                   // the game was opened in another tab, which plays on
+    std::function<void()> frame;                  // the callback callBackAfter() asked for
 };
+// The frame callback (Listeners::frame) once: at the display's next frame (ms <= 0), or at the
+// first display frame after about `ms` milliseconds, or after the player's next touch, click or
+// key or a change of the page's size, whichever comes first. A later call replaces an earlier one.
+void callBackAfter(double ms);
+
 // Starts listening; the back key takes one entry of the tab's history, pushed again after each use.
 void listen(Listeners listeners);
 
@@ -42,9 +49,13 @@ void persistFolder();
 // (engine/platform/web/audio_output.cpp).
 void pauseSound(bool paused);
 
-// The card after the game quit: shown over the canvas until a tap, which starts the game again
-// from its first scene (the page loads anew).
-void showQuitCard(const std::string& title, const std::string& text);
+// A card over the canvas (after the game quit, or went on in another tab) until a tap, which
+// starts the game again from its first scene (the page loads anew).
+void showCard(const std::string& title, const std::string& text);
+
+// The game let go of the player's storage (it went on in another tab): nothing more is written,
+// and once the last save is in the database the other tab may read it and play.
+void letGo();
 
 // Opens an address in a new tab, with no way back to this page from there.
 bool openInNewTab(const std::string& url);

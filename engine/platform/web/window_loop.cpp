@@ -2,11 +2,8 @@
 #include "engine/platform/window_loop.h"
 
 #include <SDL.h>
-#include <emscripten.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <malloc.h>
 #include <memory>
 
 #include "engine/backend/sdl_events.h"
@@ -41,6 +38,9 @@ constexpr std::size_t kPictureMemory = std::size_t(20) << 20;
 // Of each callback, the time for the work behind the frames (sounds made, sharp pictures) once
 // the frame is done.
 constexpr double kBackgroundSeconds = 0.006;
+// A rest's timer goes off this much before the rest's end, so the display's callback after it
+// comes in time for the frame.
+constexpr double kWakeEarlyMs = 20;
 
 class BrowserRun {
 public:
@@ -51,15 +51,21 @@ public:
 
     // One callback of the browser's frame clock.
     void callback() {
-        if (stopped_) return;
+        if (stopped_ || hidden_) return;
         const double start = steadySeconds();
         if (presenter_.fitCanvas()) redraw_ = true;
         const bool input = sdlEventQueued();
         const FramePacer::Turn turn = pacer_.onDisplayFrame(start, input);
+        const long long scene = engine_.sceneLoadFrame();
         for (long long i = 0; i < turn.dueFrames && !stopped_; ++i) {
             logicFrame();
             renderer_.advance(engine_, float(kFramePeriod));
             pacer_.ranDueFrame();
+            // A still screen that moved on to a new scene (a timer's): the new one is seen from its start.
+            if (engine_.sceneLoadFrame() != scene) {
+                pacer_.skipDueFrames(turn.dueFrames - i - 1);
+                break;
+            }
         }
         if (turn.frame && !stopped_) {
             readEvents();
@@ -68,33 +74,43 @@ public:
             if (!stopped_) {
                 const bool shown = presenter_.present(engine_, float(kFramePeriod), redraw_);
                 if (!firstFrame_ && shown) firstFrame_ = true;
-                pacer_.endFrame(start, shown || input);
+                const FramePacer::Wait wait = pacer_.endFrame(start, shown || input);
+                restUntil_ = wait.rest ? wait.until : 0;
             }
+        } else if (turn.dueFrames > 0 || input) {
+            restUntil_ = 0;
         }
-        runBackgroundSteps(start + kBackgroundSeconds);
-        if (++debugCalls_ % 60 == 0) {  // TEMP
-            struct mallinfo mi = mallinfo();
-            const auto& st = renderer_.stats();
-            std::printf("TEMP scene %s peak %.1f inuse %.1f MiB textures %.1f MiB (%zu) turned %zu\n", engine_.sceneName().c_str(), mi.usmblks / 1048576.0,
-                        mi.uordblks / 1048576.0, st.textureBytes / 1048576.0, st.textures, st.turned);
-        }
+        const bool moreWork = runBackgroundSteps(start + kBackgroundSeconds);
+        if (stopped_) return;
+        // Over a still screen the page is not called back at the display's rate: a timer wakes it
+        // a little before the rest ends (the display's next callback then runs the frame), and
+        // the page's input listeners wake it at once.
+        const double restMs = (restUntil_ - steadySeconds()) * 1000 - kWakeEarlyMs;
+        web::callBackAfter(moreWork || restUntil_ <= 0 ? 0 : restMs);
     }
-    long long debugCalls_ = 0;
 
     // The page was hidden (the phone's home screen, another tab) or shown again.
+    // Hidden, the game holds still (as a phone's app in the background): no frames until shown.
     void visibility(bool hidden) {
+        if (hidden == hidden_) return;
+        hidden_ = hidden;
         if (hidden) {
             leaving();
             web::pauseSound(true);
-        } else {
+        } else if (!stopped_) {
             web::pauseSound(false);
             redraw_ = true;
+            // The time away is not played: the pacer starts again from now.
+            pacer_ = FramePacer({kFramePeriod, opt_.restFrames, opt_.restAfterSeconds, kMostFramesToCatchUp}, steadySeconds());
+            restUntil_ = 0;
+            web::callBackAfter(0);
         }
     }
 
     // Going to the background or away: the game stores what must not be lost, then the save
     // (which the store's listener puts into the browser's storage at once).
     void leaving() {
+        if (away_) return;
         engine_.notifyLeaving();
         store_.flush();
     }
@@ -155,9 +171,22 @@ private:
         leaving();
         stopped_ = true;
         web::pauseSound(true);
-        web::showQuitCard(device_.quitCard().title, device_.quitCard().text);
-        emscripten_pause_main_loop();
+        web::showCard(device_.quitCard().title, device_.quitCard().text);
     }
+
+public:
+    // The player opened the game in another tab, which plays on from what this one stores now;
+    // this one writes nothing more and invites the player to come back to it.
+    void away() {
+        if (away_) return;
+        if (!stopped_) leaving();
+        away_ = stopped_ = true;
+        web::pauseSound(true);
+        web::letGo();
+        web::showCard(device_.awayCard().title, device_.awayCard().text);
+    }
+
+private:
 
     Engine& engine_;
     Renderer& renderer_;
@@ -172,11 +201,12 @@ private:
     bool redraw_ = true;
     bool firstFrame_ = false;
     bool stopped_ = false;
+    bool away_ = false;
+    double restUntil_ = 0;  // resting until then (steadySeconds()), or 0
+    bool hidden_ = false;
 };
 
 BrowserRun* g_run = nullptr;
-
-void callback(void*) { g_run->callback(); }
 
 }  // namespace
 
@@ -204,8 +234,10 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, Device& device, 
     store.setSaveListener([path = store.file().string()] { web::persistFile(path); });
     // A save that could not be read was set aside when the store opened: into the storage with it.
     web::persistFolder();
-    web::listen({[](bool hidden) { g_run->visibility(hidden); }, [] { g_run->leaving(); }, [] { g_run->backKey(); }});
-    emscripten_set_main_loop_arg(callback, nullptr, 0, 1);  // does not return
+    web::listen({[](bool hidden) { g_run->visibility(hidden); }, [] { g_run->leaving(); }, [] { g_run->backKey(); },
+                 [] { g_run->away(); }, [] { g_run->callback(); }});
+    // main() returns now; the page calls the game back from here on.
+    web::callBackAfter(0);
     return 0;
 }
 

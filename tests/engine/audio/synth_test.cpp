@@ -169,6 +169,27 @@ TEST_F(RecipeBook, SynthesisIsDeterministic) {
     }
 }
 
+// Made a piece at a time (between a page's frames), every sound is the same to the sample,
+// whether the pieces are one note, a few or the whole clip; and no piece runs on far past its share.
+TEST_F(RecipeBook, SoundsMadeInStepsAreTheSameToTheSample) {
+    for (auto it = book->begin(); it != book->end(); ++it) {
+        SCOPED_TRACE(it.key());
+        for (std::size_t share : {std::size_t(1), std::size_t(4410), std::size_t(1) << 40}) {
+            SCOPED_TRACE(share);
+            engine::ClipSynthesis making(it.value(), it.key());
+            int steps = 0;
+            while (making.step(share)) ++steps;
+            const Clip made = making.take();
+            EXPECT_EQ(made.samples, clip(it.key()).samples);
+            EXPECT_EQ(made.sampleRate, clip(it.key()).sampleRate);
+            if (share == 1) {
+                EXPECT_GE(steps, 1) << "the notes, then the last pass, in steps of their own";
+            }
+        }
+    }
+    EXPECT_THROW(engine::ClipSynthesis(json::parse(R"({"length": 1})"), "broken"), std::runtime_error);
+}
+
 TEST_F(RecipeBook, FireworkBangsDifferFromEachOther) {
     for (int a = 0; a < 5; ++a)
         for (int b = a + 1; b < 5; ++b) {

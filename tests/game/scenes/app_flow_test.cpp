@@ -2,6 +2,8 @@
 // a first run, and the loading scene before a level; driven through real scene loads and presses.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/platform/store.h"
 #include "tests/game/home/home_scene.h"
 
@@ -45,7 +47,13 @@ TEST(StartScene, AFreshStoreShowsTheTitleForJustOverThreeSecondsThenThePolicy) {
     EXPECT_FALSE(h.store().has("POLICY"));
 }
 
+// The language, and with it the card a browser's tab shows when the game went on in another tab.
 TEST(StartScene, TheLanguageComesFromTheDeviceOnEveryStart) {
+    const std::map<std::string, std::pair<std::string, std::string>> awayCards = {
+        {"RU", {"Игра открыта в другой вкладке", "Коснитесь, чтобы играть здесь"}},
+        {"DE", {"Das Spiel ist in einem anderen Tab offen", "Tippe, um hier zu spielen"}},
+        {"FR", {"Le jeu est ouvert dans un autre onglet", "Touchez pour jouer ici"}},
+        {"EN", {"The game is open in another tab", "Tap to play here"}}};
     struct Case {
         const char* system;
         const char* stored;  // written over whatever was there
@@ -60,6 +68,8 @@ TEST(StartScene, TheLanguageComesFromTheDeviceOnEveryStart) {
         h.device().setSystemLanguage(c.system);
         h.loadScene("Start");
         EXPECT_EQ(h.store().getString("LANG"), c.lang);
+        EXPECT_EQ(h.device().awayCard().title, awayCards.at(c.lang).first);
+        EXPECT_EQ(h.device().awayCard().text, awayCards.at(c.lang).second);
     }
 }
 
