@@ -5,6 +5,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import threading
 
 from picture import Picture
 
@@ -22,7 +23,7 @@ class Desktop:
         self.binary, self.lang, self.seed = binary, lang, seed
         self.folder = tempfile.mkdtemp(prefix="qv-desktop-")
         self._runs = 0
-        self._resting = {}
+        self._lock = threading.Lock()
 
     def data_dir(self, name):
         path = os.path.join(self.folder, "data-" + name)
@@ -33,12 +34,22 @@ class Desktop:
         return os.path.join(self.folder, name)
 
     def run(self, lines, data_dir):
-        """Runs the driver commands (a list of lines; screenshot() and dump() make the lines
-        that keep a picture or a dump under a name) on the player state in data_dir."""
-        self._runs += 1
-        script = self.path(f"script-{self._runs}.txt")
+        """Runs the driver commands on the player state in data_dir: lines, and the lines of
+        screenshot(), dump() and at_rest(), which keep a picture or a dump under a name. Runs
+        of other data folders may go at the same time."""
+        with self._lock:
+            self._runs += 1
+            script = self.path(f"script-{self._runs}.txt")
+        resting = [line for line in lines if isinstance(line, _Rest)]
+        text = []
+        for line in lines:
+            if isinstance(line, _Rest):
+                for i in range(line.shots):
+                    text += [f"frames {line.frames}", self.screenshot(f"{line.name}-{i}")]
+            else:
+                text.append(line)
         with open(script, "w") as f:
-            f.write("".join(line + "\n" for line in lines))
+            f.write("".join(line + "\n" for line in text))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", SDL_FRAMEBUFFER_ACCELERATION="0")
         done = subprocess.run([self.binary, "--headless", "--script", script, "--data-dir", data_dir,
                                "--lang", self.lang, "--seed", str(self.seed)],
@@ -46,27 +57,27 @@ class Desktop:
         if done.returncode != 0:
             raise DesktopError(f"the desktop build ended with {done.returncode} on {script}: "
                                f"{(done.stderr or done.stdout).strip()[-1500:]}")
-        for name, shots in self._resting.items():
+        for rest in resting:
             pictures = []
-            for i in range(shots):
-                with open(self.path(f"{name}-{i}.png"), "rb") as f:
+            for i in range(rest.shots):
+                with open(self.path(f"{rest.name}-{i}.png"), "rb") as f:
                     pictures.append(f.read())
-            rest = next((p for p, q in zip(pictures[1:], pictures) if p == q), None)
-            if rest is None:
-                raise DesktopError(f"the desktop's {name} never stood still over {shots} screenshots")
-            with open(self.path(name + ".png"), "wb") as f:
-                f.write(rest)
-        self._resting = {}
+            still = next((p for p, q in zip(pictures[1:], pictures) if p == q), None)
+            if still is None:
+                raise DesktopError(f"the desktop's {rest.name} never stood still over {rest.shots} screenshots "
+                                   f"{rest.frames} frames apart ({script})")
+            with open(self.path(rest.name + ".png"), "wb") as f:
+                f.write(still)
 
     def screenshot(self, name):
         return f"screenshot {self.path(name + '.png')}"
 
-    def at_rest(self, name, shots=12, frames=15):
-        """Lines that take a screenshot every `frames` frames, `shots` times; after the run,
-        picture(name) is the first that equals the one before it: the scene at rest between its
-        animations."""
-        self._resting[name] = shots
-        return [line for i in range(shots) for line in (f"frames {frames}", self.screenshot(f"{name}-{i}"))]
+    @staticmethod
+    def at_rest(name, shots=4, frames=15):
+        """A line of run() that takes a screenshot every `frames` frames, `shots` times; the
+        picture kept under name is the first that equals the one before it: the scene at rest
+        between its animations (the desktop's runs are the same frame for frame every time)."""
+        return _Rest(name, shots, frames)
 
     def dump(self, name):
         return f"dump {self.path(name + '.json')}"
@@ -86,6 +97,11 @@ class Desktop:
 
     def __exit__(self, *exc):
         self.close()
+
+
+class _Rest:
+    def __init__(self, name, shots, frames):
+        self.name, self.shots, self.frames = name, shots, frames
 
 
 # ---- reading dumps ----

@@ -13,6 +13,8 @@ Ends with "N passed, N failed"; exits non-zero on a failure, 0 with a message wh
 not installed. The pictures of a failed comparison are kept in a folder the failure names.
 """
 import base64
+import concurrent.futures
+import multiprocessing
 import os
 import sys
 import tempfile
@@ -70,14 +72,16 @@ def failures_folder():
 class References:
     """The desktop build's screenshots and dumps of the scenes the tests reach, made once, in a
     thread of their own while the browsers start: each picture can be had as soon as it is made
-    and read (the desktop's runs take a few seconds, reading a picture about a second)."""
+    and read (the desktop's runs take a few seconds; reading one of its pictures takes about a
+    second of Python, done in two processes of their own, away from the tests' threads)."""
     NAMES = ("policy", "home", "exit", "level", "later", "passed", "home2")
 
     def __init__(self, binary):
         self.binary = binary
         self.desktop = None
         self._error = None
-        self._pictures = {}
+        self._pictures = {}  # name: the picture read, in the future
+        self._readers = concurrent.futures.ProcessPoolExecutor(2, mp_context=multiprocessing.get_context("spawn"))
         self._ready = {name: threading.Event() for name in self.NAMES}
         self._done = threading.Event()
         self._thread = threading.Thread(target=self._make, name="desktop", daemon=True)
@@ -86,8 +90,12 @@ class References:
     def _make(self):
         try:
             self.desktop = Desktop(self.binary)
+            self._readers.submit(int)  # the reading processes start while the desktop runs
+            policy = threading.Thread(target=self._policy, name="desktop policy")
+            policy.start()
             self._play()
-        except Exception as e:  # reported by every test that needs what is missing
+            policy.join()
+        except Exception as e:  # reported by the tests that need what is missing
             self._error = e
         finally:
             for event in self._ready.values():
@@ -96,31 +104,41 @@ class References:
 
     def _read(self, *names):
         for name in names:
-            self._pictures[name] = self.desktop.picture(name)
+            self._pictures[name] = self._readers.submit(Picture.load, self.desktop.path(name + ".png"))
             self._ready[name].set()
+
+    def _policy(self):
+        """A first start's policy question (wanted first, so in a run of its own)."""
+        d = self.desktop
+        try:
+            d.run(["seconds 4", d.at_rest("policy"), d.dump("policy")], d.data_dir("policy"))
+            self._read("policy")
+            self._pictures["policy"].add_done_callback(lambda _: step("the desktop's policy question read"))
+        except Exception as e:
+            self._error = e
 
     def _play(self):
         d = self.desktop
         data = d.data_dir("player")
-        # A first start: the policy question, ACCEPT, the home screen, the exit question that the
-        # back key opens and closes, and level 1 open for play. Each scene is pictured once it
-        # stands still between its animations.
-        d.run(["seconds 4", *d.at_rest("policy"), d.dump("policy"), "press acceptbtn", "seconds 2", *d.at_rest("home"),
-               d.dump("home"), "back", "seconds 1", *d.at_rest("exit"), d.dump("exit"), "back", "seconds 2",
-               "press levelbtn", "seconds 14", d.screenshot("level"), d.dump("level")], data)
+        # A first start: ACCEPT, the home screen, the exit question that the back key opens and
+        # closes, and level 1 open for play. Each scene is pictured once it stands still.
+        d.run(["seconds 4", "press acceptbtn", "seconds 2", d.at_rest("home"), d.dump("home"),
+               "back", "seconds 1", d.at_rest("exit"), d.dump("exit"), "back", "seconds 2",
+               "press levelbtn", "seconds 13", d.screenshot("level"), d.dump("level")], data)
         step("the desktop's first start done")
-        self._read("policy", "home", "exit")
+        self._read("home", "exit")
         self.level = d.state("level")
         gs = behaviour(self.level, "GameScript")
         check(self.level["scene"] == "Game" and gs and gs["zstop"],
-              f"the desktop's level 1 is not open for play 14 s after its button ({self.level['scene']})")
+              f"the desktop's level 1 is not open for play 13 s after its button ({self.level['scene']})")
         self.cells, self.start_board, self.walls = board_of(self.level)
         self.target = behaviour(self.level, "LevelsScript")["newscore"]
+        self._read("level")
         # The level played by the bot's plan to its passed panel; quitting there keeps the pass.
         self.passes = model.marking_passes()
         self.plan, self.plan_score, reaches = model.search(self.start_board, 0, self.target, self.passes)
         check(reaches, f"the bot's model finds no way to level 1's target {self.target} from the desktop's board")
-        lines = ["seconds 10", "press levelbtn", "seconds 14"]
+        lines = ["seconds 5", "press levelbtn", "seconds 13"]
         for n, (x, y) in enumerate(self.plan):
             lines += [f"cell {x} {y}", "seconds 1.5"]
             if n == 0:
@@ -128,19 +146,19 @@ class References:
         lines += ["seconds 6", d.screenshot("passed"), d.dump("passed")]
         d.run(lines, data)
         check(behaviour(d.state("passed"), "PanelScript")["level_on"], "the desktop's level 1 did not pass by the bot's plan")
+        self._read("later", "passed")
         # The next start: the home screen with level 2, the coins and the best score of the pass.
-        d.run(["seconds 6", *d.at_rest("home2"), d.dump("home2")], data)
+        d.run(["seconds 4.5", d.at_rest("home2"), d.dump("home2")], data)
+        self._read("home2")
         step("the desktop's runs done")
-        self._read("level", "later", "passed", "home2")
-        step("the desktop's pictures read")
 
     def _wait(self, name):
-        if not self._ready[name].wait(300) or self._error or name not in self._pictures:
+        if not self._ready[name].wait(300) or name not in self._pictures:
             raise AssertionError(f"the desktop's pictures could not be made: {self._error or 'it took too long'}")
 
     def picture(self, name):
         self._wait(name)
-        return self._pictures[name]
+        return self._pictures[name].result()
 
     def state(self, name):
         self._wait(name)
@@ -149,11 +167,12 @@ class References:
     def wait(self):
         """All of it (the level's board and plan come with the level's picture)."""
         for name in self.NAMES:
-            self._wait(name)
+            self.picture(name)
         return self
 
     def close(self):
         self._done.wait(300)
+        self._readers.shutdown(cancel_futures=True)
         if self.desktop:
             self.desktop.close()
 
@@ -265,7 +284,9 @@ def start_page(browser, url, failures, offline=False):
     if offline:
         tab.set_offline(True)
     tab.goto(url)
+    step("the page loaded")
     loading_gone(tab)
+    step("the game's first frame")
     return Screen(tab, failures)
 
 
