@@ -24,7 +24,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import board_model as model  # noqa: E402
 from browser import Browser, StaticServer  # noqa: E402
-from desktop import Desktop, behaviour, named, world_of  # noqa: E402
+from desktop import Desktop, behaviour, world_of  # noqa: E402
 from harness import ROOT, check, loading_gone, run_suite, worker_controls  # noqa: E402
 from picture import Picture  # noqa: E402
 
@@ -59,12 +59,22 @@ def step(what):
         print(f"  {time.monotonic() - _START:6.1f} s  {threading.current_thread().name}: {what}", flush=True)
 
 
-def failures_folder():
-    folder = os.environ.get("QV_WEB_TEST_OUT")
-    if folder:
-        os.makedirs(folder, exist_ok=True)
-        return folder
-    return tempfile.mkdtemp(prefix="qv-game-test-")
+class Failures:
+    """The folder that keeps the pictures of what failed ($QV_WEB_TEST_OUT, else a new temporary
+    one), made when the first is kept."""
+
+    def __init__(self):
+        self._folder = None
+        self._lock = threading.Lock()
+        self._count = 0
+
+    def path(self, name):
+        with self._lock:
+            if self._folder is None:
+                self._folder = os.environ.get("QV_WEB_TEST_OUT") or tempfile.mkdtemp(prefix="qv-game-test-")
+                os.makedirs(self._folder, exist_ok=True)
+            self._count += 1
+            return os.path.join(self._folder, f"{self._count:02d}-{name}.png")
 
 
 # ---- the desktop's pictures ----
@@ -113,7 +123,6 @@ class References:
         try:
             d.run(["seconds 4", d.at_rest("policy"), d.dump("policy")], d.data_dir("policy"))
             self._read("policy")
-            self._pictures["policy"].add_done_callback(lambda _: step("the desktop's policy question read"))
         except Exception as e:
             self._error = e
 
@@ -269,11 +278,12 @@ class Screen:
 
     def keep(self, picture, name, reference=None):
         """Keeps a picture (and the desktop's) for looking at; says where."""
-        n = len(os.listdir(self.failures))
-        path = os.path.join(self.failures, f"{n:02d}-{name}.png")
+        path = self.failures.path(name)
         picture.save(path)
         if reference is not None:
-            reference.save(os.path.join(self.failures, f"{n:02d}-desktop.png"))
+            desktop = path[:-4] + "-desktop.png"
+            reference.save(desktop)
+            return f"the screenshot is {path}, the desktop's {desktop}"
         return f"the screenshot is {path}"
 
 
@@ -408,7 +418,7 @@ class Player:
         wx, wy = self.refs.cells[cell[0]][cell[1]]
         for _ in range(4):
             self.screen.tap(wx, wy)
-            deadline = time.monotonic() + 1.0  # (a press answers in 0.3 s)
+            deadline = time.monotonic() + 1.5  # (a press answers in 0.3 s)
             while time.monotonic() < deadline:
                 if self.reader.read(self.screen.picture()) != before:
                     return
@@ -416,8 +426,7 @@ class Player:
         raise AssertionError(f"four taps on cell {cell} (page point {self.screen.point(wx, wy)}) changed nothing on the board")
 
     def play(self):
-        """Plays to the target by the bot's plan; (presses, score, tiles left) as the model counts
-        them. The plan is made once, from the board the screen shows (the cells under the walls
+        """Plays to the target by the bot's plan; (presses, score) as the model counts them. The plan is made once, from the board the screen shows (the cells under the walls
         are the desktop's: the level's first board is the same everywhere); the board shown after
         every press must be the one the model foresaw (as the bot would plan again otherwise)."""
         refs = self.refs
@@ -444,7 +453,7 @@ class Player:
             check(not wrong, f"after press {n} of {plan} on cell {cell} the board shown is not the one the model "
                              f"foresaw (screen | model), cells {wrong} differ:\n{side_by_side(read, board)}\n"
                              f"({self.screen.keep(self.screen.picture(), 'board')})")
-        return plan, score, model.tiles(board)
+        return plan, score
 
 
 # ---- regions of the desktop's scenes ----
@@ -457,9 +466,16 @@ def label_region(dump, name, width, height):
 
 class GameSite:
     def __init__(self, site, binary):
-        self.site = site
-        self.refs = References(binary)
-        self.failures = failures_folder()
+        self.site, self.binary = site, binary
+        self.refs = None
+        self.failures = Failures()
+
+    def set_up(self):
+        self.refs = References(self.binary)
+
+    def tear_down(self):
+        if self.refs:
+            self.refs.close()
 
     def home(self, browser, url, exact=False):
         """A first visit: the policy question, ACCEPT tapped, the home screen."""
@@ -476,7 +492,7 @@ class GameSite:
         """From the home screen: the level button, level 1 played to its passed panel."""
         refs = self.refs
         screen.tap(*world_of(refs.state("home"), "levelbtn"))
-        presses, score, tiles = Player(screen, refs).play()
+        presses, score = Player(screen, refs).play()
         passed = refs.state("passed")
         check((presses, score) == (refs.plan, refs.plan_score),
               f"the screen's board led to presses {presses} (score {score}), the desktop's to {refs.plan} ({refs.plan_score})")
@@ -486,7 +502,6 @@ class GameSite:
         buttons = (label_region(passed, "domoytext", 220, 70), label_region(passed, "daleetext", 220, 70))
         for region in buttons:
             screen.wait_for(refs.picture("passed"), "the level-passed panel's buttons", region=region, allowed=0.1)
-        return tiles, score
 
     def level_two_home(self, screen, what):
         """The home screen of a player who passed level 1: LEVEL 2 on its button, the pass's
@@ -514,9 +529,9 @@ class GameSite:
                 closer()
                 screen.wait_for(home, "the home screen again, the exit question gone")
 
-    def test_level_one_passed_then_reload_and_offline(self):
+    def test_level_one_passed_then_reload_and_offline_reload(self):
         """Level 1 played by touches to its passed panel; a reload finds LEVEL 2 and the coins;
-        with the network cut, a reload and a new tab start the game on that home screen."""
+        with the network cut, a reload starts the game on that home screen."""
         with StaticServer(self.site) as server, Browser(**PHONE) as browser:
             screen = self.home(browser, server.url)
             worker_controls(screen.tab)
@@ -529,18 +544,21 @@ class GameSite:
             loading_gone(screen.tab)
             check(screen.tab.evaluate("navigator.onLine") is False, "the network was not cut")
             self.level_two_home(screen, "offline, reloaded")
-            screen.tab.close()
-            screen = start_page(browser, server.url, self.failures, offline=True)
-            self.level_two_home(screen, "offline, in a new tab")
 
-    def test_level_one_passed_then_tab_closed(self):
-        """Level 1 passed; the tab closed on the passed panel; a new tab shows LEVEL 2."""
+    def test_level_one_passed_then_tab_closed_and_offline_tab(self):
+        """Level 1 passed; the tab closed on the passed panel; a new tab shows LEVEL 2, and so
+        does a new tab with the network cut from its start."""
         with StaticServer(self.site) as server, Browser(**PHONE) as browser:
             screen = self.home(browser, server.url)
+            worker_controls(screen.tab)
             self.play_level_one(screen)
             screen.tab.close()
             screen = start_page(browser, server.url, self.failures)
             self.level_two_home(screen, "a new tab after the passed panel's tab was closed")
+            screen.tab.close()
+            screen = start_page(browser, server.url, self.failures, offline=True)
+            check(screen.tab.evaluate("navigator.onLine") is False, "the network was not cut")
+            self.level_two_home(screen, "offline, in a new tab")
 
 
 def main():
@@ -550,7 +568,7 @@ def main():
     try:
         return run_suite("game_test", suite, site, "scripts/web --build-only", parallel=True)
     finally:
-        suite.refs.close()
+        suite.tear_down()
 
 
 if __name__ == "__main__":

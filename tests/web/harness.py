@@ -44,14 +44,16 @@ def worker_controls(tab):
 
 def run_suite(name, suite, site, make_hint, parallel=False):
     """Runs every test_* method of suite (in name order, or all at once in threads of their own
-    when parallel: each has its own browser); the exit code (0 when all passed, also when
-    Chromium is not installed: then it says so)."""
+    when parallel: each has its own browser), after its set_up() where it has one; the exit code
+    (0 when all passed, also when Chromium is not installed: then it says so)."""
     if not find_chromium():
         print(f"{name}: skipped: Chromium is not installed (scripts/setup installs it)")
         return 0
     if not os.path.isfile(os.path.join(site, "index.html")):
         print(f"{name}: no site in {site} ({make_hint} makes it)", file=sys.stderr)
         return 1
+    if hasattr(suite, "set_up"):
+        suite.set_up()
     results = []
     lock = threading.Lock()
 
