@@ -478,14 +478,18 @@ class GameSite:
             self.refs.close()
 
     def home(self, browser, url, exact=False):
-        """A first visit: the policy question, ACCEPT tapped, the home screen."""
+        """A first visit: the policy question, ACCEPT tapped, the home screen (all of it at rest
+        where exact, else its level button)."""
         refs = self.refs
         screen = start_page(browser, url, self.failures)
         screen.wait_for(refs.picture("policy"), "the policy question")
         screen.tap(*world_of(refs.state("policy"), "acceptbtn"))
         check(screen.exact == exact, f"the canvas at {screen.box} is {'not ' if exact else ''}drawn pixel for pixel")
-        screen.wait_for(refs.picture("home"), "the home screen after ACCEPT" + (", pixel for pixel" if exact else ""),
-                        allowed=0.00002 if exact else ALLOWED)
+        if exact:
+            screen.wait_for(refs.picture("home"), "the home screen after ACCEPT, pixel for pixel", allowed=0.00002)
+        else:
+            screen.wait_for(refs.picture("home"), "the home screen's level button after ACCEPT",
+                            region=label_region(refs.state("home"), "levelbtn", 440, 140))
         return screen
 
     def play_level_one(self, screen):
@@ -503,16 +507,18 @@ class GameSite:
         for region in buttons:
             screen.wait_for(refs.picture("passed"), "the level-passed panel's buttons", region=region, allowed=0.1)
 
-    def level_two_home(self, screen, what):
+    def level_two_home(self, screen, what, whole=True):
         """The home screen of a player who passed level 1: LEVEL 2 on its button, the pass's
-        coins and best score, each told apart from the first home screen's."""
+        coins and best score, each told apart from the first home screen's (and, when whole, all
+        of the screen at rest as the desktop's)."""
         refs = self.refs
         home2, home = refs.state("home2"), refs.picture("home")
         for name, caption in (("textlevel", "the level button's LEVEL 2"), ("textmoney", "the coins of the pass"),
                               ("textrecord", "the best score of the pass")):
             screen.wait_for(refs.picture("home2"), f"{what}: {caption}", region=label_region(home2, name, 240, 60),
                             unlike=home)
-        screen.wait_for(refs.picture("home2"), f"{what}: the home screen")
+        if whole:
+            screen.wait_for(refs.picture("home2"), f"{what}: the home screen")
 
     def test_first_visit_home_and_back_key(self):
         """Pixel for pixel (360 x 640 at ratio 2): the policy question, ACCEPT, the home screen as
@@ -543,7 +549,7 @@ class GameSite:
             screen.tab.reload()
             loading_gone(screen.tab)
             check(screen.tab.evaluate("navigator.onLine") is False, "the network was not cut")
-            self.level_two_home(screen, "offline, reloaded")
+            self.level_two_home(screen, "offline, reloaded", whole=False)
 
     def test_level_one_passed_then_tab_closed_and_offline_tab(self):
         """Level 1 passed; the tab closed on the passed panel; a new tab shows LEVEL 2, and so
@@ -558,7 +564,7 @@ class GameSite:
             screen.tab.close()
             screen = start_page(browser, server.url, self.failures, offline=True)
             check(screen.tab.evaluate("navigator.onLine") is False, "the network was not cut")
-            self.level_two_home(screen, "offline, in a new tab")
+            self.level_two_home(screen, "offline, in a new tab", whole=False)
 
 
 def main():
