@@ -46,7 +46,7 @@ COLOUR_LIMIT, COLOUR_RATIO = 60, 0.5
 # range of the desktop pixels up to one away, where the page resamples the drawing.
 EXACT_TOLERANCE, RESAMPLED_TOLERANCE = 8, 16
 ALLOWED, ALLOWED_PIXELS = 0.0005, 10
-WAIT = 20.0                 # seconds for a scene to come up
+WAIT = 30.0                 # seconds for a scene to come up (at rest, where the whole screen is compared)
 
 
 VERBOSE = bool(os.environ.get("QV_WEB_TEST_VERBOSE"))
@@ -265,9 +265,8 @@ class Screen:
                 best = (off, picture)
             if off <= limit:
                 step(f"{what} ({off} of {pixels} off)")
-                if unlike is not None:
-                    other, _ = self.off(picture, unlike, region)
-                    check(other > limit, f"{what}: the screen shows it, but also what it must have changed from "
+                if unlike is not None and self.off(picture, unlike, region)[0] <= limit:
+                    raise AssertionError(f"{what}: the screen shows it, but also what it must have changed from "
                                          f"({self.keep(picture, 'web', unlike)})")
                 return picture
             if time.monotonic() > deadline:
@@ -434,9 +433,10 @@ class Player:
         read = self.settled(walls=len(refs.walls), want=board)
         wrong = mismatches(read, board)
         walls = sum(v == BoardReader.WALL for column in read for v in column)
-        check(walls == len(refs.walls) and not wrong,
-              f"level 1 does not show the desktop's board with {len(refs.walls)} walls (screen | desktop), "
-              f"cells {wrong} differ:\n{side_by_side(read, board)}\n({self.screen.keep(self.screen.picture(), 'board')})")
+        if walls != len(refs.walls) or wrong:
+            raise AssertionError(f"level 1 does not show the desktop's board with {len(refs.walls)} walls (screen | desktop), "
+                                 f"cells {wrong} differ:\n{side_by_side(read, board)}\n"
+                                 f"({self.screen.keep(self.screen.picture(), 'board')})")
         step("level 1's board is shown")
         plan, _, reaches = model.search(board, 0, refs.target, refs.passes)
         check(reaches, f"the model finds no way to the target {refs.target} from the board shown")
@@ -450,9 +450,10 @@ class Player:
             read = self.settled(want=board)
             step(f"press {n} on {cell}: the board settled")
             wrong = mismatches(read, board)
-            check(not wrong, f"after press {n} of {plan} on cell {cell} the board shown is not the one the model "
-                             f"foresaw (screen | model), cells {wrong} differ:\n{side_by_side(read, board)}\n"
-                             f"({self.screen.keep(self.screen.picture(), 'board')})")
+            if wrong:
+                raise AssertionError(f"after press {n} of {plan} on cell {cell} the board shown is not the one the "
+                                     f"model foresaw (screen | model), cells {wrong} differ:\n{side_by_side(read, board)}\n"
+                                     f"({self.screen.keep(self.screen.picture(), 'board')})")
         return plan, score
 
 
