@@ -244,6 +244,50 @@ def points(n):
     return n * (45 if n >= 9 else 5 * n)
 
 
+def press_cell(group):
+    """Where a group is pressed: its lowest cell, the leftmost of them (the marking spreads right
+    and up at once, left and down a cell a pass)."""
+    return min(group, key=lambda c: (c[1], c[0]))
+
+
+def fallen(board, group):
+    """The board after a press destroys a group: the tiles above fall (a brick with the tile it
+    covers), and an emptied column is closed by moving the columns left of it one to the right."""
+    gone = set(group)
+    columns = []
+    for x in range(10):
+        kept = [board[x][y] for y in range(10) if (x, y) not in gone and board[x][y] is not None]
+        columns.append(kept + [None] * (10 - len(kept)))
+    full = [c for c in columns if c[0] is not None]
+    return [[None] * 10 for _ in range(10 - len(full))] + full
+
+
+def plan(board, score, target, widths=(8, 32)):
+    """Presses that reach the target score, by a beam search over the boards they leave (the
+    widest beam's best-scoring presses where none does): [(cell, group size, board after)]."""
+    best = (score, [])
+    for width in widths:
+        beam, seen = [(score, board, [])], set()
+        while beam:
+            following = []
+            for done, b, steps in beam:
+                for g in groups(b):
+                    after = fallen(b, g)
+                    key = tuple(map(tuple, after))
+                    if key in seen:
+                        continue
+                    seen.add(key)
+                    total, path = done + points(len(g)), steps + [(press_cell(g), len(g), after)]
+                    if total >= target:
+                        return path
+                    following.append((total, after, path))
+                    if total > best[0]:
+                        best = (total, path)
+            following.sort(key=lambda t: t[0], reverse=True)
+            beam = following[:width]
+    return best[1]
+
+
 # --- CPU, from the processes' own counters ---
 
 THREAD_GROUPS = (("main", lambda tid, pid, name: tid == pid), ("audio", lambda tid, pid, name: name.startswith("AudioOutputDev")),
@@ -537,16 +581,21 @@ def play_level(browser, url, out, still, shot, log):
     shot(tab, "level-still")
     log(f"  Level 1: wasm memory {out['heap']['Level 1'] / MiB:.1f} MiB, still: {still(browser, tab, 'Level 1, before a press')}")
 
-    # Played by its largest groups until the score reaches the level's target.
-    target, score, presses = 1152, 0, 0
+    # Played until the score reaches the level's target, by a plan made from the board as seen and
+    # made again whenever the board turns out otherwise (a brick covers a tile that may join a group).
+    target, score, presses, steps = 1152, 0, 0, []
     while board is not None and score < target and presses < 40:
-        found = groups(board)
-        if not found:
-            out["notes"].append(f"no group left after {presses} presses")
-            break
-        group = found[0]
-        cell = min(group, key=lambda c: (c[1], c[0]))
-        crossing = score + points(len(group)) >= target
+        if not steps or steps[0][2] is None:
+            steps = plan(board, score, target)
+        if steps:
+            cell, size, expected = steps.pop(0)
+        else:  # no group in sight: a tap on a brick plays the tile under it
+            walls = [(x, y) for x in range(10) for y in range(10) if board[x][y] == "wall"]
+            if not walls:
+                out["notes"].append(f"no group left after {presses} presses (score {score} by the count)")
+                break
+            cell, size, expected = walls[0], 0, None
+        crossing = score + points(size) >= target if size else False
         if crossing:
             start = trace_start(tab)
         if not press(page, board, cell):
@@ -555,13 +604,16 @@ def play_level(browser, url, out, still, shot, log):
                 trace_end(tab, start)
             break
         presses += 1
-        score += points(len(group))
+        score += points(size) if size else 0
         if crossing:
             break
         board = settled_board(page)
         if board is None:
             out["notes"].append(f"the board did not settle after {presses} presses (score {score} by the count)")
-        elif presses == 1:
+            break
+        if board != expected:
+            steps = []
+        if presses == 1:
             time.sleep(1)
             shot(tab, "level-pressed")
             log(f"  Level 1 after a press: still: {still(browser, tab, 'Level 1, after a press')}")
