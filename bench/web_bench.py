@@ -19,7 +19,7 @@ Chromium at a phone's viewport (390 x 844 CSS px, pixel ratio 3, touch), from a 
 
 PARTS: download,start,play (play: the scenes, still CPU, busy frames, memory). The page is driven
 as a player would (taps on the policy's ACCEPT, the home screen's level button, the level's
-largest groups until it is passed) and read through evaluate only (its canvas's pixels, the
+groups as a beam search over the board seen plans them, until it is passed) and read through evaluate only (its canvas's pixels, the
 performance timeline, the size of the wasm memory). Prints a table ("over budget" where a figure
 is), appends one JSON record to --json; never fails on a figure. About 2 minutes.
 """
@@ -647,6 +647,12 @@ def over(value, budget):
     return " **over budget**" if value is not None and value > budget else ""
 
 
+def frames_over(f, budget):
+    if f["p95_ms"] > budget:
+        return " **over budget** (longest and p95)"
+    return " **over budget** (longest)" if f["max_ms"] > budget else ""
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--site", default=os.path.join(ROOT, "build-web", "site"))
@@ -734,7 +740,7 @@ def main():
         budget = BUDGET["busy_frame_ms"] if name in ("level start", "coin shower") else None
         print(f"| frame callbacks, {name}: longest / p95 / median ms ({f['frames']} in {f['seconds']:.1f} s, "
               f"{f['over_8ms']} over 8 ms; longest main-thread task) | {f['max_ms']:.1f} / {f['p95_ms']:.1f} / {f['median_ms']:.1f} "
-              f"({fmt(f['longest_task_ms'], '{:.1f}')}) | {budget or '-'}{over(f['p95_ms'], budget) if budget else ''} |")
+              f"({fmt(f['longest_task_ms'], '{:.1f}')}) | {budget or '-'}{frames_over(f, budget) if budget else ''} |")
     for scene, size in play.get("heap", {}).items():
         print(f"| wasm memory, {scene}, MiB | {size / MiB:.1f} | 64{over(size, BUDGET['heap_bytes'])} |")
     if "canvas" in play:
