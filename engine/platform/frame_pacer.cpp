@@ -52,6 +52,12 @@ void FramePacer::ranDueFrame() {
     nextFrame_ += period_;
 }
 
+void FramePacer::skipDueFrames(long long n) {
+    if (n <= 0) return;
+    nextFrame_ += double(n) * period_;
+    last_ = nextFrame_ - period_;
+}
+
 void FramePacer::wokenAt(double now) {
     restFrames_ = 1;
     stillSince_ = now;

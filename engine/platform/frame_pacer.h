@@ -51,6 +51,9 @@ public:
     // out: all but the last, which is the loop's next frame. Zero or less: none.
     long long dueAfterRest(double now, bool woken) const;
     void ranDueFrame();
+    // The next `n` due frames are given up, as if they ran (a scene that one of them loaded
+    // starts on screen from its first frame, not some way into it).
+    void skipDueFrames(long long n);
     // Input ended a rest at `now`: a frame a period again until the stillness comes back.
     void wokenAt(double now);
 

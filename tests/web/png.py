@@ -1,5 +1,6 @@
-"""Reads the pixels of a small 8-bit RGB or RGBA PNG (a clip of a Chromium screenshot) with
-nothing beyond Python's own library (slow for whole screens: clip first)."""
+"""Reads the pixels of an 8-bit RGB or RGBA PNG (a Chromium screenshot, the game's own) with
+nothing beyond Python's own library: fast for rows filtered "up" or not at all (Chromium's
+screenshots taken with optimizeForSpeed), about a second for a 720 x 1280 picture otherwise."""
 import struct
 import zlib
 
@@ -8,7 +9,7 @@ def read_png(data):
     """(width, height, rows, channels): rows[y] holds width * channels values."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("not a PNG")
-    pos, idat, width = 8, b"", None
+    pos, idat, width = 8, [], None
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
         body = data[pos + 8:pos + 8 + length]
@@ -19,33 +20,50 @@ def read_png(data):
                 raise ValueError(f"unsupported PNG (depth {depth}, colour type {colour}, interlace {interlace})")
             channels = 3 if colour == 2 else 4
         elif kind == b"IDAT":
-            idat += body
+            idat.append(body)
         elif kind == b"IEND":
             break
     if width is None:
         raise ValueError("PNG without a header")
-    raw = zlib.decompress(idat)
+    raw = zlib.decompress(b"".join(idat))
     stride = width * channels
-    rows, prev = [], bytearray(stride)
+    # Rows filtered "up" (what Chromium writes when asked for speed) are added to the row above
+    # all at once, byte by byte without carries, in one big integer.
+    low7 = int.from_bytes(b"\x7f" * stride, "big")
+    high = int.from_bytes(b"\x80" * stride, "big")
+    rows, prev = [], bytes(stride)
     for y in range(height):
         start = y * (stride + 1)
-        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = prev[i]
-            c = prev[i - channels] if i >= channels else 0
+        kind, line = raw[start], raw[start + 1:start + 1 + stride]
+        if kind == 0:
+            out = line
+        elif kind == 2:
+            a, b = int.from_bytes(line, "big"), int.from_bytes(prev, "big")
+            out = (((a & low7) + (b & low7)) ^ ((a ^ b) & high)).to_bytes(stride, "big")
+        else:
+            out, p, c = bytearray(line), prev, channels
             if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
+                for i in range(c, stride):
+                    out[i] = (out[i] + out[i - c]) & 255
             elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
+                for i in range(c):
+                    out[i] = (out[i] + (p[i] >> 1)) & 255
+                for i in range(c, stride):
+                    out[i] = (out[i] + ((out[i - c] + p[i]) >> 1)) & 255
             elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        prev = line
+                for i in range(c):
+                    out[i] = (out[i] + p[i]) & 255
+                for i in range(c, stride):
+                    a, b, d = out[i - c], p[i], p[i - c]
+                    pa, pb = b - d, a - d
+                    pc = abs(pa + pb)
+                    pa, pb = abs(pa), abs(pb)
+                    out[i] = (out[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else d)) & 255
+            else:
+                raise ValueError(f"unknown PNG filter {kind}")
+            out = bytes(out)
+        rows.append(out)
+        prev = out
     return width, height, rows, channels
 
 

@@ -15,20 +15,13 @@ import re
 import shutil
 import sys
 import tempfile
-import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, BrowserError, StaticServer, find_chromium  # noqa: E402
+from browser import Browser, StaticServer  # noqa: E402
+from harness import ROOT, check, close_to, eventually, loading_gone, run_suite, worker_controls  # noqa: E402
 from png import pixel, read_png  # noqa: E402
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PHONE = (390, 844)  # CSS pixels, at a pixel ratio of 3
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
 
 
 def canvas_box(tab):
@@ -38,26 +31,12 @@ def canvas_box(tab):
 def started(tab, visits):
     """Waits for the probe's first frame and the visit it counted."""
     tab.wait_console(rf"probe: visits {visits}\b")
-    tab.wait_for("getComputedStyle(document.getElementById('loading')).opacity === '0'", what="the loading picture to fade")
+    loading_gone(tab)
 
 
 def colour_at(tab, x, y):
     """The colour the page shows at CSS pixel (x, y)."""
     return pixel(read_png(tab.screenshot_clip(x, y, 1, 1)), 1, 1)
-
-
-def eventually(read, good, seconds=5):
-    """read() until good(value) or the time is up; the last value."""
-    deadline = time.monotonic() + seconds
-    while True:
-        value = read()
-        if good(value) or time.monotonic() > deadline:
-            return value
-        time.sleep(0.05)
-
-
-def close_to(a, b, tolerance=6):
-    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
 
 
 class ProbeSite:
@@ -141,8 +120,7 @@ class ProbeSite:
                     tab.reload()
                     started(tab, 2)
                     tab.wait_console(r"probe: store saved ok", start=mark)
-                    tab.wait_for("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)",
-                                 what="the service worker to take the page")
+                    worker_controls(tab)
                     tab.close()
                     tab = browser.open(server.url)
                     started(tab, 3)
@@ -168,8 +146,7 @@ class ProbeSite:
             with StaticServer(site) as server, Browser() as browser:
                 tab = browser.open(server.url)
                 started(tab, 1)
-                tab.wait_for("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)",
-                             what="the service worker to take the page")
+                worker_controls(tab)
                 check(tab.evaluate("caches.keys()") == [f"quellivox-{old}"], "the build is not kept under its name")
                 # A new build goes up: its folder, its page and its worker name the new build.
                 new = "0" * 12
@@ -194,28 +171,7 @@ class ProbeSite:
 
 def main():
     site = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web", "probe-site"))
-    if not find_chromium():
-        print("probe_test: skipped: Chromium is not installed (scripts/setup installs it)")
-        return 0
-    if not os.path.isfile(os.path.join(site, "index.html")):
-        print(f"probe_test: no site in {site} (scripts/web --probe --build-only makes it)", file=sys.stderr)
-        return 1
-    suite = ProbeSite(site)
-    passed = failed = 0
-    for name in sorted(n for n in dir(suite) if n.startswith("test_")):
-        t0 = time.monotonic()
-        try:
-            getattr(suite, name)()
-            passed += 1
-            print(f"ok      {name} ({time.monotonic() - t0:.1f} s)", flush=True)
-        except (AssertionError, BrowserError) as e:
-            failed += 1
-            print(f"FAILED  {name}: {e}", flush=True)
-        except Exception:  # a fault of the test itself
-            failed += 1
-            print(f"FAILED  {name}:\n{traceback.format_exc()}", flush=True)
-    print(f"{passed} passed, {failed} failed")
-    return 1 if failed else 0
+    return run_suite("probe_test", ProbeSite(site), site, "scripts/web --probe --build-only")
 
 
 if __name__ == "__main__":

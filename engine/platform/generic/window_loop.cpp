@@ -147,11 +147,17 @@ private:
         ++stats_.rests;
         const bool woken = rest_.wait(wait.until);
         const long long catchUp = pacer_.dueAfterRest(steadySeconds(), woken);
+        const long long scene = engine_.sceneLoadFrame();
         for (long long i = 0; i < catchUp; ++i) {
             if (sdlQuitQueued()) break;  // closed meanwhile
             if (!logicFrame(float(pacer_.period()))) return false;
             renderer_.advance(engine_, float(pacer_.period()));
             pacer_.ranDueFrame();
+            // A still screen that moved on to a new scene (a timer's): the new one is seen from its start.
+            if (engine_.sceneLoadFrame() != scene) {
+                pacer_.skipDueFrames(catchUp - i - 1);
+                break;
+            }
         }
         if (woken) {
             pacer_.wokenAt(steadySeconds());

@@ -26,7 +26,7 @@ EM_JS(int, qv_audio_open, (), {
             return 0;
         }
         var wake = function() {
-            if (audio.context.state === "suspended" && !audio.paused) audio.context.resume();
+            if (audio.context.state === "suspended" && !audio.paused && !audio.idle) audio.context.resume();
             if (audio.context.state === "running") {
                 ["pointerdown", "pointerup", "touchend", "keydown", "click"].forEach(function(type) {
                     window.removeEventListener(type, wake, true);
@@ -37,6 +37,7 @@ EM_JS(int, qv_audio_open, (), {
             window.addEventListener(type, wake, true);
         });
     }
+    Module["qvAudioQuiet"](audio);  // nothing sounds yet
     return 1;
 });
 
@@ -98,6 +99,7 @@ EM_JS(void, qv_audio_pause, (int id, int pause), {
         voice.source.onended = null;
         try { voice.source.stop(); } catch (e) {}
         voice.source.disconnect();
+        Module["qvAudioQuiet"](audio);
     } else {
         voice.paused = false;
         Module["qvAudioStart"](audio, id, voice);
@@ -116,6 +118,7 @@ EM_JS(void, qv_audio_stop, (int id), {
     voice.gain.disconnect();
     delete audio.voices[id];
     audio.count--;
+    Module["qvAudioQuiet"](audio);
 });
 
 EM_JS(int, qv_audio_playing, (int id), {
@@ -128,12 +131,38 @@ EM_JS(void, qv_audio_suspend, (int suspend), {
     var audio = Module["qvAudio"];
     if (!audio || !audio.context) return;
     audio.paused = !!suspend;
-    if (suspend) audio.context.suspend(); else audio.context.resume();
+    if (suspend) audio.context.suspend(); else if (!audio.idle) audio.context.resume();
 });
 
 // A voice's source, started where it was paused (a clip that ran out ends the voice).
 EM_JS(void, qv_audio_define_start, (), {
+    // With nothing sounding for a while the context is suspended (a running one renders silence
+    // at some 2 % of a core); the next sound resumes it.
+    var kIdleMs = 2000;
+    Module["qvAudioQuiet"] = function(audio) {
+        for (var id in audio.voices)
+            if (!audio.voices[id].paused) return;
+        if (audio.idleTimer) clearTimeout(audio.idleTimer);
+        audio.idleTimer = setTimeout(function() {
+            audio.idleTimer = 0;
+            for (var id in audio.voices)
+                if (!audio.voices[id].paused) return;
+            audio.idle = true;
+            if (audio.context.state === "running") audio.context.suspend();
+        }, kIdleMs);
+    };
+    Module["qvAudioSounding"] = function(audio) {
+        if (audio.idleTimer) {
+            clearTimeout(audio.idleTimer);
+            audio.idleTimer = 0;
+        }
+        if (audio.idle) {
+            audio.idle = false;
+            if (!audio.paused) audio.context.resume();
+        }
+    };
     Module["qvAudioStart"] = function(audio, id, voice) {
+        Module["qvAudioSounding"](audio);
         var source = audio.context.createBufferSource();
         source.buffer = voice.buffer;
         source.loop = voice.loop;
@@ -143,6 +172,7 @@ EM_JS(void, qv_audio_define_start, (), {
             voice.gain.disconnect();
             delete audio.voices[id];
             audio.count--;
+            Module["qvAudioQuiet"](audio);
         };
         voice.source = source;
         voice.startedAt = audio.context.currentTime;

@@ -51,15 +51,21 @@ public:
 
     // One callback of the browser's frame clock.
     void callback() {
-        if (stopped_) return;
+        if (stopped_ || hidden_) return;
         const double start = steadySeconds();
         if (presenter_.fitCanvas()) redraw_ = true;
         const bool input = sdlEventQueued();
         const FramePacer::Turn turn = pacer_.onDisplayFrame(start, input);
+        const long long scene = engine_.sceneLoadFrame();
         for (long long i = 0; i < turn.dueFrames && !stopped_; ++i) {
             logicFrame();
             renderer_.advance(engine_, float(kFramePeriod));
             pacer_.ranDueFrame();
+            // A still screen that moved on to a new scene (a timer's): the new one is seen from its start.
+            if (engine_.sceneLoadFrame() != scene) {
+                pacer_.skipDueFrames(turn.dueFrames - i - 1);
+                break;
+            }
         }
         if (turn.frame && !stopped_) {
             readEvents();
@@ -84,13 +90,20 @@ public:
     }
 
     // The page was hidden (the phone's home screen, another tab) or shown again.
+    // Hidden, the game holds still (as a phone's app in the background): no frames until shown.
     void visibility(bool hidden) {
+        if (hidden == hidden_) return;
+        hidden_ = hidden;
         if (hidden) {
             leaving();
             web::pauseSound(true);
-        } else {
+        } else if (!stopped_) {
             web::pauseSound(false);
             redraw_ = true;
+            // The time away is not played: the pacer starts again from now.
+            pacer_ = FramePacer({kFramePeriod, opt_.restFrames, opt_.restAfterSeconds, kMostFramesToCatchUp}, steadySeconds());
+            restUntil_ = 0;
+            web::callBackAfter(0);
         }
     }
 
@@ -190,6 +203,7 @@ private:
     bool stopped_ = false;
     bool away_ = false;
     double restUntil_ = 0;  // resting until then (steadySeconds()), or 0
+    bool hidden_ = false;
 };
 
 BrowserRun* g_run = nullptr;

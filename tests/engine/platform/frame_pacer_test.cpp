@@ -183,4 +183,23 @@ TEST(FramePacer, AHostThatCatchesUpRunsSixtyFramesASecondAtAnyRate) {
     EXPECT_TRUE(next.frame);
 }
 
+// Frames given up after a rest (a new scene loaded by one of them) leave the pacer where it would
+// be had they run: the next frame is due a period after the last given up, with its usual time.
+TEST(FramePacer, FramesGivenUpAfterARestLeaveTheBeatAsIfTheyRan) {
+    for (long long given : {0LL, 1LL, 7LL}) {
+        SCOPED_TRACE(given);
+        FramePacer ran({kPeriod, 60, 0.0, 0}, 0.0), skipped({kPeriod, 60, 0.0, 0}, 0.0);
+        for (FramePacer* p : {&ran, &skipped}) {
+            p->beginFrame(0);
+            p->endFrame(0, false);
+        }
+        for (long long k = 0; k < 3 + given; ++k) ran.ranDueFrame();
+        for (long long k = 0; k < 3; ++k) skipped.ranDueFrame();
+        skipped.skipDueFrames(given);
+        EXPECT_DOUBLE_EQ(skipped.nextFrame(), ran.nextFrame());
+        const double at = ran.nextFrame();
+        EXPECT_FLOAT_EQ(skipped.beginFrame(at), ran.beginFrame(at));
+    }
+}
+
 }  // namespace

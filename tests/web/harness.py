@@ -1,0 +1,69 @@
+"""What the browser test files share: their checks, waits and the loop that runs a suite's
+test_* methods and prints "N passed, N failed"."""
+import os
+import sys
+import time
+import traceback
+
+from browser import BrowserError, find_chromium
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def eventually(read, good, seconds=5, pause=0.05):
+    """read() until good(value) or the time is up; the last value."""
+    deadline = time.monotonic() + seconds
+    while True:
+        value = read()
+        if good(value) or time.monotonic() > deadline:
+            return value
+        time.sleep(pause)
+
+
+def close_to(a, b, tolerance=6):
+    return all(abs(p - q) <= tolerance for p, q in zip(a, b))
+
+
+def loading_gone(tab):
+    """Waits for the page's loading picture to fade (the program has drawn its first frame)."""
+    tab.wait_for("getComputedStyle(document.getElementById('loading')).opacity === '0'",
+                 what="the loading picture to fade")
+
+
+def worker_controls(tab):
+    """Waits for the service worker to take the page (after that the site starts offline)."""
+    tab.wait_for("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)",
+                 what="the service worker to take the page")
+
+
+def run_suite(name, suite, site, make_hint):
+    """Runs every test_* method of suite in name order; the exit code (0 when all passed, also
+    when Chromium is not installed: then it says so)."""
+    if not find_chromium():
+        print(f"{name}: skipped: Chromium is not installed (scripts/setup installs it)")
+        return 0
+    if not os.path.isfile(os.path.join(site, "index.html")):
+        print(f"{name}: no site in {site} ({make_hint} makes it)", file=sys.stderr)
+        return 1
+    passed = failed = 0
+    started = time.monotonic()
+    for test in sorted(n for n in dir(suite) if n.startswith("test_")):
+        t0 = time.monotonic()
+        try:
+            getattr(suite, test)()
+            passed += 1
+            print(f"ok      {test} ({time.monotonic() - t0:.1f} s)", flush=True)
+        except (AssertionError, BrowserError) as e:
+            failed += 1
+            print(f"FAILED  {test} ({time.monotonic() - t0:.1f} s): {e}", flush=True)
+        except Exception:  # a fault of the test itself
+            failed += 1
+            print(f"FAILED  {test}:\n{traceback.format_exc()}", flush=True)
+    print(f"{name}: {time.monotonic() - started:.1f} s")
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
