@@ -18,10 +18,11 @@ Chromium at a phone's viewport (390 x 844 CSS px, pixel ratio 3, touch), from a 
                        [--label TEXT] [--json FILE] [--shots DIR]
 
 PARTS: download,start,play (play: the scenes, still CPU, busy frames, memory). The page is driven
-as a player would (taps on the policy's ACCEPT, the home screen's level button, the level's
-largest groups until it is passed) and read through evaluate only (its canvas's pixels, the
-performance timeline, the size of the wasm memory). Prints a table ("over budget" where a figure
-is), appends one JSON record to --json; never fails on a figure. About 2 minutes.
+as a player would (taps on the policy's ACCEPT, the home screen's level button, the level's groups
+as the bot's beam search plans them from the board seen, until it is passed) and read through
+evaluate only (its canvas's pixels, the performance timeline, the size of the wasm memory). Prints
+a table ("over budget" where a figure is), appends one JSON record to --json; never fails on a
+figure. About 2 minutes.
 """
 import argparse
 import colorsys
@@ -38,6 +39,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import board_model as model  # noqa: E402
 from browser import Browser, BrowserError, StaticServer, find_chromium  # noqa: E402
 
 MB = 1000 * 1000
@@ -217,31 +219,18 @@ def press(page, board, cell, tries=3):
     return False
 
 
-def groups(board):
-    """The groups of two or more touching gems of one kind, largest first (cells (x, y))."""
-    seen, found = set(), []
-    for x in range(10):
-        for y in range(10):
-            kind = board[x][y]
-            if (x, y) in seen or kind in (None, "wall"):
-                continue
-            group, todo = [], [(x, y)]
-            seen.add((x, y))
-            while todo:
-                cx, cy = todo.pop()
-                group.append((cx, cy))
-                for nx, ny in ((cx + 1, cy), (cx - 1, cy), (cx, cy + 1), (cx, cy - 1)):
-                    if 0 <= nx < 10 and 0 <= ny < 10 and (nx, ny) not in seen and board[nx][ny] == kind:
-                        seen.add((nx, ny))
-                        todo.append((nx, ny))
-            if len(group) >= 2:
-                found.append(group)
-    return sorted(found, key=len, reverse=True)
+def model_board(seen):
+    """A board as seen, for the bot's model (board_model.py): the gems by kind, an empty cell 0,
+    and each brick a kind of its own (the tile under it is not seen)."""
+    numbers = {name: n for n, name in enumerate(KINDS, 1)}
+    bricks = iter(range(10, 110))
+    return tuple(numbers[k] if k in numbers else next(bricks) if k == "wall" else 0
+                 for column in seen for k in column)
 
 
-def points(n):
-    """What pressing a group of n scores."""
-    return n * (45 if n >= 9 else 5 * n)
+def same_gems(a, b):
+    """The two boards (the model's) agree but for the bricks."""
+    return all(p == q or (p >= 10 and q >= 10) for p, q in zip(a, b))
 
 
 # --- CPU, from the processes' own counters ---
@@ -537,16 +526,24 @@ def play_level(browser, url, out, still, shot, log):
     shot(tab, "level-still")
     log(f"  Level 1: wasm memory {out['heap']['Level 1'] / MiB:.1f} MiB, still: {still(browser, tab, 'Level 1, before a press')}")
 
-    # Played by its largest groups until the score reaches the level's target.
-    target, score, presses = 1152, 0, 0
+    # Played until the score reaches the level's target, by the bot's plan (board_model.py) made
+    # from the board as seen and made again whenever the board turns out otherwise (a brick covers
+    # a tile, which may join a group).
+    target, score, presses, steps, passes = 1152, 0, 0, [], model.marking_passes()
     while board is not None and score < target and presses < 40:
-        found = groups(board)
-        if not found:
-            out["notes"].append(f"no group left after {presses} presses")
-            break
-        group = found[0]
-        cell = min(group, key=lambda c: (c[1], c[0]))
-        crossing = score + points(len(group)) >= target
+        now = model_board(board)
+        if not steps:
+            steps = model.search(now, score, target, passes)[0]
+        if steps:
+            cell = steps.pop(0)
+            expected, gained = model.play(now, cell, passes)
+        else:  # no group in sight: a tap on a brick plays the tile under it
+            walls = [(x, y) for x in range(10) for y in range(10) if board[x][y] == "wall"]
+            if not walls:
+                out["notes"].append(f"no group left after {presses} presses (score {score} by the count)")
+                break
+            cell, expected, gained = walls[0], None, 0
+        crossing = score + gained >= target
         if crossing:
             start = trace_start(tab)
         if not press(page, board, cell):
@@ -555,13 +552,16 @@ def play_level(browser, url, out, still, shot, log):
                 trace_end(tab, start)
             break
         presses += 1
-        score += points(len(group))
+        score += gained
         if crossing:
             break
         board = settled_board(page)
         if board is None:
             out["notes"].append(f"the board did not settle after {presses} presses (score {score} by the count)")
-        elif presses == 1:
+            break
+        if expected is None or not same_gems(model_board(board), expected):
+            steps = []  # planned again from the board as it is
+        if presses == 1:
             time.sleep(1)
             shot(tab, "level-pressed")
             log(f"  Level 1 after a press: still: {still(browser, tab, 'Level 1, after a press')}")
@@ -593,6 +593,12 @@ def fmt(value, form):
 
 def over(value, budget):
     return " **over budget**" if value is not None and value > budget else ""
+
+
+def frames_over(f, budget):
+    if f["p95_ms"] > budget:
+        return " **over budget** (longest and p95)"
+    return " **over budget** (longest)" if f["max_ms"] > budget else ""
 
 
 def main():
@@ -682,7 +688,7 @@ def main():
         budget = BUDGET["busy_frame_ms"] if name in ("level start", "coin shower") else None
         print(f"| frame callbacks, {name}: longest / p95 / median ms ({f['frames']} in {f['seconds']:.1f} s, "
               f"{f['over_8ms']} over 8 ms; longest main-thread task) | {f['max_ms']:.1f} / {f['p95_ms']:.1f} / {f['median_ms']:.1f} "
-              f"({fmt(f['longest_task_ms'], '{:.1f}')}) | {budget or '-'}{over(f['p95_ms'], budget) if budget else ''} |")
+              f"({fmt(f['longest_task_ms'], '{:.1f}')}) | {budget or '-'}{frames_over(f, budget) if budget else ''} |")
     for scene, size in play.get("heap", {}).items():
         print(f"| wasm memory, {scene}, MiB | {size / MiB:.1f} | 64{over(size, BUDGET['heap_bytes'])} |")
     if "canvas" in play:

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <exception>
 #include <map>
 #include <utility>
 
@@ -37,7 +38,15 @@ EMSCRIPTEN_KEEPALIVE void qv_page_back() {
     if (engine::web::g_listeners.back) engine::web::g_listeners.back();
 }
 EMSCRIPTEN_KEEPALIVE void qv_page_frame() {
-    if (engine::web::g_listeners.frame) engine::web::g_listeners.frame();
+    // A fault in a frame stops the game: said on the page and in the console, not left as a
+    // picture that no longer answers.
+    try {
+        if (engine::web::g_listeners.frame) engine::web::g_listeners.frame();
+    } catch (const std::exception& e) {
+        engine::web::stopped(e.what());
+    } catch (...) {
+        engine::web::stopped("an unknown error");
+    }
 }
 EMSCRIPTEN_KEEPALIVE void qv_page_away() {
     if (engine::web::g_listeners.away) engine::web::g_listeners.away();
@@ -98,6 +107,12 @@ EM_JS(void, qv_call_back_after, (double ms), {
             if (!page.raf) page.raf = requestAnimationFrame(page.frame);
         }, ms);
     }
+});
+
+EM_JS(void, qv_stopped, (const char* what), {
+    var text = UTF8ToString(what);
+    console.error("quellivox: the game stopped: " + text);
+    if (Module["onAbort"]) Module["onAbort"](text);
 });
 
 EM_JS(void, qv_first_picture, (), {
@@ -233,6 +248,8 @@ void showPixels(const void* pixels, int w, int h, const int* rects, int n) { qv_
 void firstPictureShown() { qv_first_picture(); }
 
 void callBackAfter(double ms) { qv_call_back_after(ms); }
+
+void stopped(const std::string& what) { qv_stopped(what.c_str()); }
 
 void listen(Listeners listeners) {
     g_listeners = std::move(listeners);

@@ -35,6 +35,9 @@ struct Listeners {
 // key or a change of the page's size, whichever comes first. A later call replaces an earlier one.
 void callBackAfter(double ms);
 
+// The game stopped on a fault (`what`): said in the console and on the page.
+void stopped(const std::string& what);
+
 // Starts listening; the back key takes one entry of the tab's history, pushed again after each use.
 void listen(Listeners listeners);
 
