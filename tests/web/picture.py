@@ -1,7 +1,8 @@
-"""Pictures for the browser tests: a decoded PNG with the few questions the tests ask of it (the
-mean colour of a patch, how many pixels differ from another picture beyond a tolerance, a part
-of it), fast enough for whole 720 x 1280 screens with nothing beyond Python's own library, and
-written back as a PNG to look at when a test fails.
+"""Pictures for the browser tests: a decoded PNG with the few questions the tests ask of it (a
+part of it, the mean colour of a patch, how many pixels differ from another picture's beyond a
+tolerance or lie outside what a resampled copy of it can show), fast enough for whole 720 x 1280
+screens with nothing beyond Python's own library, and written back as a PNG to look at when a
+test fails.
 """
 import struct
 import zlib
