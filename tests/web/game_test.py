@@ -523,7 +523,8 @@ class GameSite:
 
     def test_first_visit_home_and_back_key(self):
         """Pixel for pixel (360 x 640 at ratio 2): the policy question, ACCEPT, the home screen as
-        the desktop draws it; the back key and Escape open the exit question and close it."""
+        the desktop draws it; the back key and Escape open the exit question and close it; its
+        "Exit" shows the card that invites the player back, whose tap starts the game again."""
         refs = self.refs
         with StaticServer(self.site) as server, Browser(**EXACT) as browser:
             screen = self.home(browser, server.url, exact=True)
@@ -535,6 +536,21 @@ class GameSite:
                 screen.wait_for(exit_question, "the exit question", region=region)
                 closer()
                 screen.wait_for(home, "the home screen again, the exit question gone")
+            # "Exit" cannot close the tab: it stores, and a card invites the player back; a tap on
+            # the card starts the game again, which comes back to the same home screen.
+            screen.tab.back()
+            screen.wait_for(exit_question, "the exit question", region=region)
+            screen.tap(*world_of(refs.state("exit"), "exitbtn"))
+            screen.tab.wait_for("document.getElementById('card').classList.contains('shown')", what="the card after the exit")
+            card = screen.tab.evaluate("document.getElementById('card-title').textContent + ' / ' + "
+                                       "document.getElementById('card-text').textContent")
+            check(card == "See you soon! / Tap to play again", f"the card after the exit says {card!r}")
+            box = screen.tab.element_box("#card")
+            start = browser.event_count()
+            screen.tab.tap(box[0] + box[2] / 2, box[1] + box[3] / 2)
+            screen.tab.wait_load(start)
+            loading_gone(screen.tab)
+            screen.wait_for(home, "the home screen after the card's tap")
 
     def test_level_one_passed_then_reload_and_offline_reload(self):
         """Level 1 played by touches to its passed panel; a reload finds LEVEL 2 and the coins;
