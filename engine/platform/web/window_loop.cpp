@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "engine/backend/sdl_events.h"
 #include "engine/core/engine.h"
@@ -73,7 +72,6 @@ public:
             logicFrame();
             if (!stopped_) {
                 const bool shown = presenter_.present(engine_, float(kFramePeriod), redraw_);
-                if (!firstFrame_ && shown) firstFrame_ = true;
                 const FramePacer::Wait wait = pacer_.endFrame(start, shown || input);
                 restUntil_ = wait.rest ? wait.until : 0;
             }
@@ -199,7 +197,6 @@ private:
     CanvasPresenter presenter_;
     SdlEventTranslator translator_;
     bool redraw_ = true;
-    bool firstFrame_ = false;
     bool stopped_ = false;
     bool away_ = false;
     double restUntil_ = 0;  // resting until then (steadySeconds()), or 0
