@@ -98,6 +98,10 @@ class Run:
         env.update({"DISPLAY": self.display, "SDL_VIDEODRIVER": "x11", "SDL_AUDIODRIVER": "dummy",
                     "SDL_RENDER_DRIVER": "software"})
         env.pop("WAYLAND_DISPLAY", None)
+        # No session bus here: without an address libdbus forks a helper to find one, and a fork of
+        # the (sanitizer-built) game can hang in its allocator. An address that cannot be reached
+        # makes it give up at once.
+        env.setdefault("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quellivox-no-bus")
         self.log = open(self.path("game.log"), "w")
         self.game = subprocess.Popen([self.binary, "--script", script, "--data-dir", data, "--lang", "EN"], env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT)
