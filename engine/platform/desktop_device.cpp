@@ -32,7 +32,7 @@ void DesktopDevice::openUrl(const std::string& url) {
 void DesktopDevice::quit() { quitRequested_ = true; }
 
 void DesktopDevice::shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) {
-    const std::string clip = subject + "\n" + text;
+    const std::string clip = clipboardShareText(subject, text);
     if (SDL_SetClipboardText(clip.c_str()) != 0) {
         log(std::string("could not copy the share text to the clipboard: ") + SDL_GetError());
         notice(notices.failed);

@@ -7,6 +7,12 @@
 
 namespace engine {
 
+std::string clipboardShareText(const std::string& subject, const std::string& text, const std::string& address) {
+    std::string clip = subject + "\n" + text;
+    if (!address.empty()) clip += "\n" + address;
+    return clip;
+}
+
 bool isOpenableUrl(const std::string& url) {
     auto startsWithNoCase = [&](const std::string& prefix) {
         if (url.size() <= prefix.size()) return false;  // something must follow the scheme

@@ -66,6 +66,11 @@ bool isOpenableUrl(const std::string& url);
 // The pages the game opens in the system browser; their addresses are the platform's settings.
 enum class Page { Policy, LevelPolicy };
 
+// What a platform that copies a share to the clipboard puts there: the subject and the text on
+// lines of their own, and, where the game lives at a web address (a browser's page), that address
+// on the last line, so that whoever gets the text can reach the game. No address, no last line.
+std::string clipboardShareText(const std::string& subject, const std::string& text, const std::string& address = "");
+
 // What a platform that copies a shared text to the clipboard (the desktop's stand-in for the share
 // sheet) shows afterwards: the game gives them in its language.
 struct ShareNotices {

@@ -122,7 +122,7 @@ void HoumeGameScript::start() {
     setLabelText(exittext, pick4(lang, "ВЫХОД", "BEENDEN", "QUITTER", "EXIT"));
     setLabelText(voprostext, pick4(lang, "Вы действительно хотите покинуть игру?",
                                    "Bist du sicher, dass du das Spiel verlassen willst?",
-                                   "Voulez-vous vraiment quitter le jeu ?", "Are you sure you want to leave the game?"));
+                                   "Voulez-vous vraiment quitter le jeu\u202F?", "Are you sure you want to leave the game?"));
     show(openbonusimg, bl);
     // A bonus that waits shows the open badge instead of the clock.
     if (bl) show(clocktext, false);
@@ -295,7 +295,7 @@ void HoumeGameScript::TakeSSAndShare() {
 void HoumeGameScript::ReadPolicy() { openPolicyPage(device()); }
 
 engine::QuitCard HoumeGameScript::quitCard(const std::string& lang) {
-    return {pick4(lang, "До скорой встречи!", "Bis bald!", "À bientôt !", "See you soon!"),
+    return {pick4(lang, "До скорой встречи!", "Bis bald!", "À bientôt\u202F!", "See you soon!"),
             pick4(lang, "Коснитесь, чтобы играть снова", "Tippe, um weiterzuspielen", "Touchez pour rejouer",
                   "Tap to play again")};
 }

@@ -37,15 +37,15 @@ const std::array<HowToPlayLine, 13> kHowToPlay{{
     {"howcolumns",
      "Опустевший столбец закрывается: всё, что левее, сдвигается на столбец вправо.",
      "Eine leere Spalte schließt sich: alles links davon rückt eine Spalte nach rechts.",
-     "Une colonne vide se ferme : tout ce qui est à sa gauche glisse d'une colonne vers la droite.",
+     "Une colonne vide se ferme\u00A0: tout ce qui est à sa gauche glisse d'une colonne vers la droite.",
      "A column that runs empty closes: everything left of it moves one column to the right."},
     {"howwalls",
      "Стены: в начале уровня самолёт сбрасывает на поле стены. Стена прячет камень, но он по-прежнему входит "
      "в свою группу: нажмите на стену, чтобы сыграть эту группу. Стена рушится, когда камень уходит.",
      "Mauern: Zu Beginn wirft ein Flugzeug Mauern ab. Eine Mauer verdeckt den Stein darunter, doch er zählt "
      "weiter zu seiner Gruppe: Tippe auf die Mauer, um die Gruppe abzuräumen. Mit dem Stein zerbricht die Mauer.",
-     "Murs : au début, un avion largue des murs. Un mur cache la gemme dessous, qui compte toujours dans son "
-     "groupe : touchez le mur pour jouer ce groupe. Le mur se brise quand la gemme s'en va.",
+     "Murs\u00A0: au début, un avion largue des murs. Un mur cache la gemme dessous, qui compte toujours dans son "
+     "groupe\u00A0: touchez le mur pour jouer ce groupe. Le mur se brise quand la gemme s'en va.",
      "Walls: at the start a jet drops walls on the board. A wall hides the gem under it, but that gem still "
      "counts in its group: tap the wall to play the group. The wall breaks when its gem goes."},
     {"howrocketrow",
@@ -53,27 +53,27 @@ const std::array<HowToPlayLine, 13> kHowToPlay{{
      "весь ряд. Повторное нажатие на значок возвращает ракету.",
      "Reihenrakete: Tippe sie an, dann einen Stein — die Rakete fliegt durch seine Reihe, und ein Tippen räumt "
      "die ganze Reihe ab. Noch ein Tippen aufs Symbol legt sie zurück.",
-     "Fusée de ligne : touchez-la, puis une gemme : la fusée traverse sa ligne, et un seul appui efface toute "
+     "Fusée de ligne\u00A0: touchez-la, puis une gemme\u00A0: la fusée traverse sa ligne, et un seul appui efface toute "
      "la ligne. Touchez encore l'icône pour la reposer.",
      "Row rocket: tap it, then a gem: the rocket flies along that gem's row, and one tap then clears the whole "
      "row. Tap the icon again to put the rocket back."},
     {"howrocketcolumn",
      "Ракета для столбца: то же самое для столбца камня.",
      "Spaltenrakete: dasselbe für die Spalte des Steins.",
-     "Fusée de colonne : la même chose pour la colonne de la gemme.",
+     "Fusée de colonne\u00A0: la même chose pour la colonne de la gemme.",
      "Column rocket: the same for the gem's column."},
     {"howsix",
-     "Шесть камней: перетащите на поле — шесть камней под ней станут одной группой.",
+     "Фигура из шести камней: перетащите её на поле — шесть камней под ней станут одной группой.",
      "Sechserstein: Zieh ihn aufs Brett — die sechs Steine darunter werden eine Gruppe.",
-     "Six gemmes : faites-la glisser sur le plateau, et les six gemmes dessous forment un groupe.",
+     "Bloc de six gemmes\u00A0: faites-le glisser sur le plateau, et les six gemmes dessous forment un groupe.",
      "Six-gem piece: drag it onto the board and the six gems under it become one group."},
     {"howchoice",
      "Выбор камня: нажмите на значок, выберите вид на открывшейся панели и перетащите его на камень — камень "
      "станет этого вида. × закрывает панель.",
      "Steinwahl: Tippe sie an, wähle in der Leiste, die sich öffnet, eine Sorte und zieh sie auf einen Stein "
      "— er wird zu dieser Sorte. Das × schließt die Leiste.",
-     "Choix de gemme : touchez-le, choisissez une sorte dans le panneau qui s'ouvre et faites-la glisser sur "
-     "une gemme : elle prend cette sorte. Le × ferme le panneau.",
+     "Choix de gemme\u00A0: touchez-le, choisissez une sorte dans le panneau qui s'ouvre et faites-la glisser sur "
+     "une gemme\u00A0: elle prend cette sorte. Le × ferme le panneau.",
      "Gem choice: tap it, pick a kind in the panel that opens and drag it onto a gem: the gem turns into that "
      "kind. The × closes the panel."},
     {"howhammer",
@@ -81,7 +81,7 @@ const std::array<HowToPlayLine, 13> kHowToPlay{{
      "его соседей за 80 очков.",
      "Hammer: Zieh ihn übers Brett und lass los — er schlägt links neben deinem Finger zu und zerschlägt den "
      "Stein und seine vier Nachbarn für 80 Punkte.",
-     "Marteau : faites-le glisser sur le plateau et lâchez : il frappe juste à gauche du doigt et brise la "
+     "Marteau\u00A0: faites-le glisser sur le plateau et lâchez\u00A0: il frappe juste à gauche du doigt et brise la "
      "gemme et ses quatre voisines pour 80 points.",
      "Hammer: drag it over the board and let go: it strikes just left of your finger and smashes that gem and "
      "its four neighbours for 80 points."},
@@ -90,7 +90,7 @@ const std::array<HowToPlayLine, 13> kHowToPlay{{
      "а сундук дарит бонус каждый день.",
      "Steine, die nach dem Sieg übrig sind, werden zu Münzen. Tausche Münzen gegen Booster; ein Video bringt "
      "20 Münzen, und die Truhe schenkt dir jeden Tag einen Bonus.",
-     "Les gemmes restantes après la victoire deviennent des pièces. Échangez-les contre des boosters ; une "
+     "Les gemmes restantes après la victoire deviennent des pièces. Échangez-les contre des boosters\u202F; une "
      "vidéo rapporte 20 pièces et le coffre offre un cadeau chaque jour.",
      "Gems left on a passed level turn into coins. Trade coins for boosters; a video earns 20 coins, and the "
      "chest gives a bonus every day."},
@@ -99,7 +99,7 @@ const std::array<HowToPlayLine, 13> kHowToPlay{{
      "Шестерёнка открывает музыку, звук и политику конфиденциальности.",
      "Pause: Die Zurück-Taste (Esc) hält das Level an; das Haus führt ins Hauptmenü, das × spielt weiter. "
      "Das Zahnrad öffnet Musik, Ton und die Datenschutzerklärung.",
-     "Pause : la touche retour (Échap) met le niveau en pause ; la maison ramène à l'accueil, le × reprend "
+     "Pause\u00A0: la touche retour (Échap) met le niveau en pause\u202F; la maison ramène à l'accueil, le × reprend "
      "la partie. L'engrenage ouvre la musique, le son et la politique de confidentialité.",
      "Pause: the back key (Esc) pauses a level; the house goes home, the × plays on. The gear opens music, "
      "sound and the privacy policy."},

@@ -56,7 +56,7 @@ void ObmenHoumeScript::start() {
     setLabelText(textmoney, std::to_string(c));
     levelbtntext = find("textlevel");
     setLabelText(levelbtntext,
-                 pick4(lang, "Уровень: ", "Level: ", "Niveau : ", "Level: ") + std::to_string(storedLevel(store())));
+                 pick4(lang, "Уровень: ", "Level: ", "Niveau\u00A0: ", "Level: ") + std::to_string(storedLevel(store())));
     setUpCaptions();
     setLabelText(find("obmenglavtext"), headerText(lang));
     black = find("black2");

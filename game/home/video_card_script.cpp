@@ -27,7 +27,7 @@ std::string VideoCardScript::titleText(const std::string& lang) { return pick4(l
 
 std::string VideoCardScript::hintText(const std::string& lang) {
     return pick4(lang, "Досмотрите до конца: +20 монет", "Bis zum Ende ansehen: +20 Münzen",
-                 "Regardez jusqu'au bout : +20 pièces", "Watch to the end: +20 coins");
+                 "Regardez jusqu'au bout\u00A0: +20\u00A0pièces", "Watch to the end: +20 coins");
 }
 
 void VideoCardScript::start() {

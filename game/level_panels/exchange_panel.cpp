@@ -32,12 +32,12 @@ std::string ExchangePanel::shortfallCaption(const std::string& lang) {
 }
 
 std::string ExchangePanel::headerText(const std::string& lang) {
-    return pick4(lang, "Обменяйте монеты на бонусы", "Tausche Münzen gegen Booster", "Échangez vos pièces contre des boosters",
+    return pick4(lang, "Обменяйте монеты на бустеры", "Tausche Münzen gegen Booster", "Échangez vos pièces contre des boosters",
                  "Trade coins for boosters");
 }
 
 std::string ExchangePanel::watchVideoCaption(const std::string& lang) {
-    return pick4(lang, "Смотреть", "Ansehen", "Regardez", "See");
+    return pick4(lang, "Смотреть", "Ansehen", "Regarder", "Watch");
 }
 
 bool ExchangePanel::isExchangeCaption(const std::string& caption) {

@@ -7,6 +7,7 @@
 #include "engine/platform/store.h"
 #include "game/actions/new_stena_script.h"
 #include "game/board/levels_script.h"
+#include "game/board/score_script.h"
 #include "game/level_panels/obmen_script.h"
 #include "game/level_panels/setting_game_script.h"
 #include "game/state/label_text.h"
@@ -41,6 +42,7 @@ void PanelScript::describe(engine::Fields& f) {
     f.object("domoytextbtn", domoytextbtn);
     f.object("recordtext", recordtext);
     f.object("Pausetext", Pausetext);
+    f.object("gameoverscoretext", gameoverscoretext);
     f.field("stopbool", stopbool);
     f.field("level_on", level_on);
     f.field("level_off", level_off);
@@ -90,22 +92,24 @@ void PanelScript::start() {
     domoytextbtn = find("domoytextbtn");
     recordtext = find("recordtext");
     Pausetext = find("Pausetext");
+    gameoverscoretext = find("gameoverscoretext");
+    score_ = findOfType<ScoreScript>();
 
     const std::string lang = store().getString("LANG");
     auto t4 = [&](const char* ru, const char* de, const char* fr, const char* en) { return pick4(lang, ru, de, fr, en); };
-    setLabelText(Pausetext, t4("ВЫ УВЕРЕНЫ?", "BIST DU SICHER?", "ÊTES-VOUS SÛR ?", "ARE YOU SURE?"));
-    setLabelText(recordtext, t4("Ваш рекорд", "Ihr Rekord", "Votre record", "Your record"));
+    setLabelText(Pausetext, t4("ВЫ УВЕРЕНЫ?", "BIST DU SICHER?", "ÊTES-VOUS SÛR\u202F?", "ARE YOU SURE?"));
+    setLabelText(recordtext, t4("Ваш рекорд", "Dein Rekord", "Votre record", "Best score"));
     setLabelText(domoytextbtn, t4("Домой", "Menü", "Accueil", "Home"));
-    setLabelText(replaytextbtn, t4("Повторить", "Wiederholen", "Rejouer", "Repeat"));
+    setLabelText(replaytextbtn, t4("Повторить", "Wiederholen", "Rejouer", "Retry"));
     setLabelText(domoytext, t4("Домой", "Menü", "Accueil", "Home"));
-    setLabelText(daleetext, t4("Далее", "Weiter", "Suivant", "Further"));
+    setLabelText(daleetext, t4("Далее", "Weiter", "Suivant", "Next"));
     setLabelText(levelpassedtext, t4("УРОВЕНЬ ПРОЙДЕН", "LEVEL GESCHAFFT", "NIVEAU RÉUSSI", "LEVEL PASSED"));
     setLabelText(levelgameovertext, t4("УРОВЕНЬ ПРОВАЛЕН", "LEVEL GESCHEITERT", "NIVEAU ÉCHOUÉ", "LEVEL FAILED"));
 
     setLabelText(leveltextstart, t4("Уровень ", "Level ", "Niveau ", "Level ") + std::to_string(storedLevel(store())));
     std::string target = ls ? std::to_string(ls->newscore) : std::string("0");
     std::string unit = t4(IsRussian(target) ? " очка" : " очков", " Punkte", " points", " points");
-    setLabelText(starttext, t4("Цель:\nНаберите ", "Ziel:\nErreiche ", "Objectif :\nMarquez ", "Goal:\nScore ") + target + unit);
+    setLabelText(starttext, t4("Цель:\nНаберите ", "Ziel:\nErreiche ", "Objectif\u00A0:\nMarquez ", "Goal:\nScore ") + target + unit);
 
     clicksound = find("clicksound");
 }
@@ -117,6 +121,13 @@ void PanelScript::moveVertically(Object* panel, float speed) {
 void PanelScript::setMusicVolume(float v) {
     if (!sgs || !sgs->fongamemusic) return;
     if (auto* snd = sgs->fongamemusic->get<engine::Sound>()) snd->setVolume(v);
+}
+
+void PanelScript::showFailedScore() {
+    const long long reached = score_ ? score_->newscore : 0;
+    const long long target = ls ? ls->newscore : 0;
+    const std::string lang = store().getString("LANG");
+    setLabelText(gameoverscoretext, groupedNumber(lang, reached) + " / " + groupedNumber(lang, target));
 }
 
 bool PanelScript::exchangeOpen() const { return obms_ && obms_->aaa != 0; }
@@ -155,6 +166,8 @@ void PanelScript::update() {
             }
         }
         if (value == 0) {
+            // The score is final once the level has failed; the panel shows it as it comes in.
+            showFailedScore();
             moveVertically(gameoverimg, -positionY);
             if (gameoverimg && gameoverimg->position().y < 0.25f) value = 1;
         }

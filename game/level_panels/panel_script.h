@@ -8,6 +8,7 @@
 namespace game {
 
 class LevelsScript;
+class ScoreScript;
 class SettingGameScript;
 class ObmenScript;
 
@@ -43,6 +44,8 @@ public:
     engine::Object* domoytextbtn = nullptr;
     engine::Object* recordtext = nullptr;
     engine::Object* Pausetext = nullptr;
+    // The failed panel's score against the level's target ("1,270 / 1,540").
+    engine::Object* gameoverscoretext = nullptr;
     bool stopbool = false;
     bool level_on = false;
     bool level_off = false;
@@ -64,8 +67,11 @@ private:
     void fireworks();
     // The exchange panel, which shares "blackimg" with the start panel, is open (or animating).
     bool exchangeOpen() const;
+    // The failed panel's score line, in the stored language's number form.
+    void showFailedScore();
 
     const ObmenScript* obms_ = nullptr;
+    const ScoreScript* score_ = nullptr;
 };
 
 }  // namespace game

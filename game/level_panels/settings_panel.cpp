@@ -49,7 +49,7 @@ void SettingsPanel::setUpPanel() {
     policytext = find("policytext");
     setLabelText(settingtext, pick4(lang, "НАСТРОЙКИ", "EINSTELLUNGEN", "PARAMÈTRES", "SETTINGS"));
     setLabelText(policytext, pick4(lang, "Политика конфиденциальности", "Datenschutzerklärung",
-                                   "Politique de confidentialité", "privacy policy"));
+                                   "Politique de confidentialité", "Privacy policy"));
 }
 
 void SettingsPanel::setUpSwitches(bool onlyIfSilent) {

@@ -76,6 +76,19 @@ const std::string& pick2(const std::string& lang, const std::string& ru, const s
 
 const char* pick2(const std::string& lang, const char* ru, const char* en) { return lang == "RU" ? ru : en; }
 
+std::string groupedNumber(const std::string& lang, long long n) {
+    const char* mark = pick4(lang, "\u202F", ".", "\u202F", ",");
+    // The digits of |n| without overflow at the lowest long long.
+    const unsigned long long magnitude = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    const std::string digits = std::to_string(magnitude);
+    std::string out = n < 0 ? "-" : "";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += mark;
+        out += digits[i];
+    }
+    return out;
+}
+
 bool isRussianPluralFew(const std::string& digits) {
     if (digits.size() < 4) return false;
     const char c = digits[3];

@@ -21,6 +21,11 @@ const char* pick4(const std::string& lang, const char* ru, const char* de, const
 const std::string& pick2(const std::string& lang, const std::string& ru, const std::string& en);
 const char* pick2(const std::string& lang, const char* ru, const char* en);
 
+// A count as the language writes it, in groups of three digits from the right: Russian and French
+// part them with a narrow no-break space (U+202F), German with a dot, English with a comma
+// ("1 270", "1.270", "1,270"). The four-way rule picks the form.
+std::string groupedNumber(const std::string& lang, long long n);
+
 // Whether a count takes the Russian "few" ending: its fourth character is '2', '3'
 // or '4'. Shorter texts give false.
 bool isRussianPluralFew(const std::string& digits);

@@ -54,7 +54,8 @@ canvas = obj("CanvasBonus", scale=0.01, children=[
     obj("bonusbg", comps=[image("bg/bonus", 720, 1280, ray=False)]),
     obj("bonustray", (0, -4, 0), [image("bonus/tray", 690, 560, ray=False)]),
 ] + DECORATION + [
-    obj("bonusvibortext", (0, 318, 0), [label("", 29, 660, 96, outline=True)]),
+    # One line in every language, clear of the cards below (a longer one is drawn smaller).
+    obj("bonusvibortext", (0, 318, 0), [label("", 25, 650, 96, outline=True, fit=True)]),
     obj("bverximg", (0, 700, 0)),
     obj("img0", (0, 470, 0), [image("bonus/ribbon", 640, 130, ray=False)], [
         obj("daybonustext", (0, 12, 0), [label("Daily bonus", 42, 500, 76, outline=True, fit=True)]),

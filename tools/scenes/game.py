@@ -170,10 +170,10 @@ complete_panel = obj("completegameimg", (0, 10.6, 0), scale=0.01, comps=[
 ], children=[
     # On the ribbon, under the picture's crown of three stars.
     obj("levelpassedtext", (0, 218, 0), [label("LEVEL PASSED", 42, 500, 70, outline=True, fit=True)]),
-    obj("recordtext", (0, 30, 0), [label("Your record", 32, 500, 50, color=CREAM_TEXT, fit=True)]),
+    obj("recordtext", (0, 30, 0), [label("Best score", 32, 500, 50, color=CREAM_TEXT, fit=True)]),
     obj("recordtext2", (0, -40, 0), [label("0", 56, 500, 80, color=CREAM_TEXT, fit=True)]),
     text_button("buttonhome", "ui/button_blue", "domoytext", "Home", (-140, -240, 0), "fon.GameScript.HoumeLevelOn"),
-    text_button("buttonnext", "ui/button_green", "daleetext", "Further", (140, -240, 0), "fon.GameScript.DaleeLevelOn"),
+    text_button("buttonnext", "ui/button_green", "daleetext", "Next", (140, -240, 0), "fon.GameScript.DaleeLevelOn"),
     game_panels.END_PANEL_GUARD,
 ])
 
@@ -184,8 +184,10 @@ gameover_panel = obj("gameoverimg", (0, 10.6, 0), scale=0.01, comps=[image("pane
         obj("star2", (0, 20, 0), [image("ui/star", 100, 100, color=[0.45, 0.45, 0.55, 1], ray=False)]),
         obj("star3", (110, 0, 0), [image("ui/star", 80, 80, color=[0.45, 0.45, 0.55, 1], ray=False)]),
     ]),
+    # How close the player came: the score reached against the level's target.
+    obj("gameoverscoretext", (0, -45, 0), [label("", 56, 460, 80, color=CREAM_TEXT, fit=True)]),
     text_button("buttonhome2", "ui/button_blue", "domoytextbtn", "Home", (-140, -240, 0), "pause.PauseScript.PauseOn"),
-    text_button("buttonreplay", "ui/button_orange", "replaytextbtn", "Repeat", (140, -240, 0),
+    text_button("buttonreplay", "ui/button_orange", "replaytextbtn", "Retry", (140, -240, 0),
                 "fon.GameScript.ReplayLevelOff"),
     game_panels.END_PANEL_GUARD,
 ])

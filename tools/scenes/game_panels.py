@@ -96,7 +96,7 @@ settings_panel = obj("settinggame", (0, 30, 0), scale=[0, 0, 1], comps=[
     obj("policybtn", (0, -180, 0), [
         pimage("ui/pill_light", 480, 70), button("policybtn.LevelPolicyScript.ReadPolicy"),
         behaviour("LevelPolicyScript"),
-    ], [obj("policytext", (0, 2, 0), [plabel("privacy policy", 22, 460, 56, color=[0.184, 0.373, 0.839, 1], fit=True)])]),
+    ], [obj("policytext", (0, 2, 0), [plabel("Privacy policy", 22, 460, 56, color=[0.184, 0.373, 0.839, 1], fit=True)])]),
 ])
 
 # ---------------------------------------------------------------- exchange
@@ -113,11 +113,11 @@ EXCHANGE_ROWS = [  # button and operation, price, booster picture and its drawn 
 def exchange_row(i, name, price, picture, size):
     # The caption must be the button's first label: the exchange reads and writes it.
     return obj(name, (0, 250 - 116 * i, 0), [pimage("ui/row_button", 520, 110), button(f"obmenimg.ObmenScript.{name}")], [
-        # The box is wider than the pill, so that no caption wraps (its outline neither). The
-        # panel captions every button when the scene starts; until then (and for good with a
-        # damaged, negative balance, which is never recaptioned) a caption is empty: a press on
-        # it only closes the panel, it never buys.
-        obj(name + "caption", (154, 1, 0), [plabel("", 25, 210, 56, outline=True, fit=True)]),
+        # The box is narrower than the pill (184 wide), so that the longest caption, "Мало монет",
+        # drawn a little smaller, keeps clear of its ends. The panel captions every button when the
+        # scene starts; until then (and for good with a damaged, negative balance, which is never
+        # recaptioned) a caption is empty: a press on it only closes the panel, it never buys.
+        obj(name + "caption", (154, 1, 0), [plabel("", 25, 150, 56, outline=True, fit=True)]),
         obj(name + "slot", (-196, -2, 0), [pimage("boosters/icon_bg", 92, 92, ray=False)], [
             obj(name + "picture", (0, 0, 0), [pimage(picture, size[0], size[1], ray=False)]),
             stock_pop(name, 34, 46, order=POP),
@@ -138,7 +138,7 @@ exchange_panel = obj("obmenimg", (0, -40, 0), scale=[0, 0, 1], comps=[
     # The watch-video button: its caption is set with the panel; its press shows a rewarded video.
     obj("adsbtn", (0, -348, 0), [pimage("ui/button_blue", 240, 90), button("ads.AdsScript.ShowRewardedAd")], [
         obj("adsicon", (-80, 4, 0), [pimage("ui/icon_video", 54, 54, ray=False)]),
-        obj("Textads", (30, 4, 0), [plabel("See", 24, 150, 60, outline=True, fit=True)]),
+        obj("Textads", (30, 4, 0), [plabel("Watch", 24, 150, 60, outline=True, fit=True)]),
     ]),
 ])
 

@@ -71,9 +71,9 @@ settings_layer = obj("settinglayer", scale=0.01, children=[
             obj("soundon", (0, 3, 0), [image("ui/icon_sound_on", 90, 90, ray=False)]),
             obj("soundoff", (0, 3, 0), [image("ui/icon_sound_off", 90, 90, ray=False)]),
         ]),
-        # The longest caption, "Политика конфиденциальности", keeps a margin at this size.
-        text_button("policybtn", "ui/button_blue", "policytext", "privacy policy", (0, -150, 0), HOME + ".ReadPolicy",
-                    w=460, h=92, font=24),
+        # The longest caption, "Политика конфиденциальности", is drawn a little smaller, clear of the ends.
+        text_button("policybtn", "ui/button_blue", "policytext", "Privacy policy", (0, -150, 0), HOME + ".ReadPolicy",
+                    w=460, h=92, font=24, margin=40),
     ]),
 ])
 
@@ -93,8 +93,9 @@ def price_row(i, name, price, icon):
         ]),
         obj(f"pricecoin{i}", (-90, 0, 0), [image("ui/coin_icon", 46, 46, ray=False)]),
         obj(f"pricetext{i}", (-20, 2, 0), [label(str(price), 36, 100, 60, color=CREAM_TEXT, fit=True)]),
+        # "Мало монет", the longest caption, is drawn a little smaller, clear of the ends.
         text_button(name, "ui/button_green", f"{name}caption", "Exchange", (150, 0, 0), f"{EXCHANGE}.{name}",
-                    w=220, h=84, font=28),
+                    w=220, h=84, font=28, margin=25),
     ])
 
 
@@ -111,7 +112,7 @@ exchange_layer = obj("obmenlayer", scale=0.01, children=[
     ] + [price_row(i, *p) for i, p in enumerate(PRICES)] + [
         obj("videobtn", (0, -350, 0), [image("ui/button_orange", 330, 96), button("ads.AdsScript.ShowRewardedAd")], [
             obj("videoicon", (-115, 2, 0), [image("ui/icon_video", 60, 60, ray=False)]),
-            obj("Textads", (30, 4, 0), [label("See", 32, 220, 80, outline=True, fit=True)]),
+            obj("Textads", (30, 4, 0), [label("Watch", 32, 220, 80, outline=True, fit=True)]),
         ]),
     ]),
 ])

@@ -71,10 +71,11 @@ def behaviour(cls, **fields):
     return {"type": cls, "fields": fields}
 
 
-def text_button(name, sprite, caption_name, caption, pos, target, w=240, h=90, font=28):
-    # The font leaves room for the longest caption on one line ("Wiederholen", "Повторить").
+def text_button(name, sprite, caption_name, caption, pos, target, w=240, h=90, font=28, margin=10):
+    # The font leaves room for the longest caption on one line ("Wiederholen", "Повторить"); a
+    # longer one is drawn smaller, keeping `margin` free at either end.
     return obj(name, pos, [image(sprite, w, h), button(target)],
-               [obj(caption_name, (0, 4, 0), [label(caption, font, w - 20, h - 10, outline=True, fit=True)])])
+               [obj(caption_name, (0, 4, 0), [label(caption, font, w - 2 * margin, h - 10, outline=True, fit=True)])])
 
 
 

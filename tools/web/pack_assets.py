@@ -13,6 +13,7 @@ import os
 import re
 import shutil
 import sys
+import unicodedata
 
 FACES = ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf")
 # The ranges every text of the game's four languages draws from, with room for a new word.
@@ -33,7 +34,18 @@ def characters_of_the_game(root):
                     # Scene files write characters as \\uXXXX escapes.
                     found.update(chr(int(h, 16)) for h in re.findall(r"\\u([0-9a-fA-F]{4})", text))
                     found.update(c for c in text if ord(c) > 0x7E)
-    return {ord(c) for c in found if c.isprintable()}
+    # The no-break spaces (French sets one before ? ! : ;, numbers part their thousands with one)
+    # are drawn too, though Python does not count them printable.
+    return {ord(c) for c in found if c.isprintable() or unicodedata.category(c) == "Zs"}
+
+
+def packed_codepoints(root):
+    """The characters the cut-down faces keep."""
+    codepoints = set()
+    for lo, hi in RANGES:
+        codepoints.update(range(lo, hi + 1))
+    codepoints.update(characters_of_the_game(root))
+    return codepoints
 
 
 def subset(source, target, codepoints):
@@ -65,10 +77,7 @@ def main():
     tmp = out + ".tmp"
     shutil.rmtree(tmp, ignore_errors=True)
     shutil.copytree(assets, tmp, ignore=shutil.ignore_patterns("*.md"))
-    codepoints = set()
-    for lo, hi in RANGES:
-        codepoints.update(range(lo, hi + 1))
-    codepoints.update(characters_of_the_game(root))
+    codepoints = packed_codepoints(root)
     os.makedirs(os.path.join(tmp, "fonts"), exist_ok=True)
     for face in FACES:
         source = os.path.join(assets, "fonts", face)

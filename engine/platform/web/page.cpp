@@ -213,9 +213,18 @@ EM_JS(int, qv_open_in_new_tab, (const char* url), {
     return opened === null ? 0 : 1;
 });
 
-EM_JS(int, qv_share_sheet, (const char* subject, const char* text), {
+EM_JS(int, qv_own_address, (char* out, int size), {
+    var address = String(location.href).split("#")[0];
+    if (lengthBytesUTF8(address) + 1 > size) return 0;
+    stringToUTF8(address, out, size);
+    return 1;
+});
+
+EM_JS(int, qv_share_sheet, (const char* subject, const char* text, const char* url), {
     if (!navigator.share) return 0;
     var data = {"title": UTF8ToString(subject), "text": UTF8ToString(text)};
+    var address = UTF8ToString(url);
+    if (address) data["url"] = address;
     if (navigator.canShare && !navigator.canShare(data)) return 0;
     navigator.share(data).catch(function(e) { console.log("quellivox: not shared (" + e.name + ")"); });
     return 1;
@@ -266,8 +275,13 @@ void letGo() { qv_let_go(); }
 
 bool openInNewTab(const std::string& url) { return qv_open_in_new_tab(url.c_str()) != 0; }
 
-bool shareSheet(const std::string& subject, const std::string& text) {
-    return qv_share_sheet(subject.c_str(), text.c_str()) != 0;
+std::string ownAddress() {
+    char address[2048];
+    return qv_own_address(address, int(sizeof address)) ? std::string(address) : std::string();
+}
+
+bool shareSheet(const std::string& subject, const std::string& text, const std::string& url) {
+    return qv_share_sheet(subject.c_str(), text.c_str(), url.c_str()) != 0;
 }
 
 void copyToClipboard(const std::string& text, std::function<void(bool)> done) {

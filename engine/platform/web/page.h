@@ -62,8 +62,11 @@ void letGo();
 
 // Opens an address in a new tab, with no way back to this page from there.
 bool openInNewTab(const std::string& url);
-// The system's share sheet where the browser has one (true: offered), else false.
-bool shareSheet(const std::string& subject, const std::string& text);
+// The page's own address (without the part after "#"); "" when the browser gives none that fits.
+std::string ownAddress();
+// The system's share sheet where the browser has one (true: offered), else false; `url` goes with
+// the text unless it is empty.
+bool shareSheet(const std::string& subject, const std::string& text, const std::string& url);
 // Copies text to the clipboard; `done` learns later whether it worked.
 void copyToClipboard(const std::string& text, std::function<void(bool)> done);
 

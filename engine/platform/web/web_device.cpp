@@ -1,4 +1,5 @@
-// The device in a browser: new tabs, the share sheet or the clipboard with the game's notice.
+// The device in a browser: new tabs, the share sheet or the clipboard with the game's notice; a
+// share carries the page's own address, the way to the game.
 #include "engine/platform/web/web_device.h"
 
 #include "engine/platform/web/page.h"
@@ -14,8 +15,12 @@ void WebDevice::openUrl(const std::string& url) {
 }
 
 void WebDevice::shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) {
-    if (web::shareSheet(subject, text)) return;
-    web::copyToClipboard(subject + "\n" + text, [this, notices](bool copied) { notice(copied ? notices.copied : notices.failed); });
+    // A page opened from a file or kept under some other scheme has no address worth passing on.
+    std::string address = web::ownAddress();
+    if (!isOpenableUrl(address)) address.clear();
+    if (web::shareSheet(subject, text, address)) return;
+    web::copyToClipboard(clipboardShareText(subject, text, address),
+                         [this, notices](bool copied) { notice(copied ? notices.copied : notices.failed); });
 }
 
 }  // namespace engine

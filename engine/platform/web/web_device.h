@@ -2,7 +2,7 @@
 // The device in a browser: as the desktop's for the language (SDL reads the browser's
 // navigator.languages) and the clock; pages open in a new tab; sharing goes through the system's
 // share sheet where the browser has one, else the text goes to the clipboard with the game's
-// notice; the rewarded video counts down in the game's frames (no threads here). Quitting is
+// notice, either way with the page's own address; the rewarded video counts down in the game's frames (no threads here). Quitting is
 // what the browser loop makes of it: the game stops and a card invites the player back.
 #include <string>
 

@@ -83,6 +83,15 @@ TEST(HeadlessDevice, RefusesAddressesThatAreNotWebPages) {
     for (const std::string& line : logs) EXPECT_EQ(line.find('\n'), std::string::npos) << "log lines stay one line";
 }
 
+// The text a share leaves on the clipboard: a browser's page adds its own address as the last line,
+// the way to the game; the desktop, with no address, keeps subject and text alone.
+TEST(ClipboardShareText, SubjectTextAndTheAddressWhereThereIsOne) {
+    EXPECT_EQ(engine::clipboardShareText("Quellivox game", "Take a look."), "Quellivox game\nTake a look.");
+    EXPECT_EQ(engine::clipboardShareText("Quellivox game", "Take a look.", ""), "Quellivox game\nTake a look.");
+    EXPECT_EQ(engine::clipboardShareText("Игра Quellivox", "Посмотри.", "https://example.org/quellivox/"),
+              "Игра Quellivox\nПосмотри.\nhttps://example.org/quellivox/");
+}
+
 TEST(HeadlessDevice, LanguageOverrideBeatsTheSystemLanguage) {
     HeadlessDevice device(kBase);
     EXPECT_EQ(device.systemLanguage(), "en");

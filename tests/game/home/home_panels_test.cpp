@@ -41,7 +41,7 @@ TEST(HomeSettings, TheMusicFollowsTheStoredSwitchAndTheSwitchesWork) {
     t.load();
     EXPECT_TRUE(homeMusic(t)->isPlaying());
     EXPECT_EQ(text(t.h, "settingtext"), "SETTINGS");
-    EXPECT_EQ(text(t.h, "policytext"), "privacy policy");
+    EXPECT_EQ(text(t.h, "policytext"), "Privacy policy");
     t.h.press("settingbtn");
     ASSERT_TRUE(t.until([&] { return t.settings().value == 3; }));
     t.h.press("musicbtn");
@@ -124,7 +124,7 @@ TEST(HomeExchange, CaptionsFollowTheBalanceAndAnExchangeBuysOneBooster) {
     // Only the row that can buy is drawn at full strength.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(hometest::opacity(t.h.engine().findIncludingInactive("priceboost" + std::to_string(i))) == 1.0f, i == 0) << i;
-    EXPECT_EQ(text(t.h, "Textads"), "See");
+    EXPECT_EQ(text(t.h, "Textads"), "Watch");
     t.h.press("exchangebtn");
     ASSERT_TRUE(t.until([&] { return t.exchange().aaa == 4; }));
     EXPECT_NEAR(t.h.find("obmenimg1")->localScale().x, 0.9f, 1e-5);
@@ -170,8 +170,8 @@ TEST(HomeExchange, TheCaptionsInEveryLanguage) {
         const char* lang;
         const char* exchange;
         const char* video;
-    } cases[] = {{"RU", "Обмен", "Смотреть"}, {"DE", "Austausch", "Ansehen"}, {"FR", "Échange", "Regardez"},
-                 {"EN", "Exchange", "See"}};
+    } cases[] = {{"RU", "Обмен", "Смотреть"}, {"DE", "Austausch", "Ansehen"}, {"FR", "Échange", "Regarder"},
+                 {"EN", "Exchange", "Watch"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
         Home t(options(c.lang, {{"MONEY", 400}}));

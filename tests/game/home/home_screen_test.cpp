@@ -30,7 +30,7 @@ TEST(HomeScreen, AFirstVisitStoresTheDefaultsAndShowsThem) {
         {"EN", "Level: 1", "OPEN", "EXIT", "Are you sure you want to leave the game?"},
         {"RU", "Уровень: 1", "ОТКРЫТЬ", "ВЫХОД", "Вы действительно хотите покинуть игру?"},
         {"DE", "Level: 1", "ÖFFNEN", "BEENDEN", "Bist du sicher, dass du das Spiel verlassen willst?"},
-        {"FR", "Niveau : 1", "OUVRIR", "QUITTER", "Voulez-vous vraiment quitter le jeu ?"},
+        {"FR", "Niveau\u00A0: 1", "OUVRIR", "QUITTER", "Voulez-vous vraiment quitter le jeu\u202F?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -264,7 +264,7 @@ TEST(ExitPanel, TheQuitCardSpeaksTheLanguage) {
     } cases[] = {
         {"RU", "До скорой встречи!", "Коснитесь, чтобы играть снова"},
         {"DE", "Bis bald!", "Tippe, um weiterzuspielen"},
-        {"FR", "À bientôt !", "Touchez pour rejouer"},
+        {"FR", "À bientôt\u202F!", "Touchez pour rejouer"},
         {"EN", "See you soon!", "Tap to play again"},
     };
     for (const Case& c : cases) {

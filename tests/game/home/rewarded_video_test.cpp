@@ -331,7 +331,7 @@ TEST(RewardedVideo, TheCardSpeaksTheFourLanguages) {
     } cases[] = {
         {"RU", "Видео", "Досмотрите до конца: +20 монет"},
         {"DE", "Video", "Bis zum Ende ansehen: +20 Münzen"},
-        {"FR", "Vidéo", "Regardez jusqu'au bout : +20 pièces"},
+        {"FR", "Vidéo", "Regardez jusqu'au bout\u00A0: +20\u00A0pièces"},
         {"EN", "Video", "Watch to the end: +20 coins"},
     };
     for (const Case& c : cases) {

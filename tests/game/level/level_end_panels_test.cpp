@@ -215,6 +215,30 @@ TEST(FailedPanel, DropsAndTheMusicComesBackASecondAfterItArrives) {
     }
 }
 
+// The failed panel says how close the player came: the score reached against the target, in the
+// language's own number form, from its first frame on the way in.
+TEST(FailedPanel, ShowsTheScoreAgainstTheTargetAsTheLanguageWritesNumbers) {
+    struct Case {
+        const char* lang;
+        const char* shown;
+    };
+    const Case cases[] = {{"RU", "1\u202F070 / 1\u202F245"},
+                          {"DE", "1.070 / 1.245"},
+                          {"FR", "1\u202F070 / 1\u202F245"},
+                          {"EN", "1,070 / 1,245"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        EndOfLevel end(levelOptions(3, c.lang));  // level 3: target 1245
+        LevelFixture& lv = end.lv;
+        lv.ss().newscore = 1070;
+        lv.ps().level_off = true;
+        lv.h.frames(1);
+        EXPECT_EQ(leveltest::text(lv.h, "gameoverscoretext"), c.shown);
+        lv.h.seconds(2);
+        EXPECT_EQ(leveltest::text(lv.h, "gameoverscoretext"), c.shown);
+    }
+}
+
 // A tap on the level-passed panel while it drops in never leaves it on its way: it comes to rest
 // where the drop would have put it, and its fifteen fireworks follow. Tapped in its first frames,
 // when only its lower edge shows under the screen's top edge; half-way down; and in the frame it

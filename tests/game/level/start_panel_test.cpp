@@ -29,7 +29,7 @@ TEST(StartPanel, LevelAndGoalTexts) {
         {"RU", 3, "Уровень 3", "Цель:\nНаберите 1245 очков"},
         {"RU", 2, "Уровень 2", "Цель:\nНаберите 1203 очка"},
         {"DE", 1, "Level 1", "Ziel:\nErreiche 1152 Punkte"},
-        {"FR", 1, "Niveau 1", "Objectif :\nMarquez 1152 points"},
+        {"FR", 1, "Niveau 1", "Objectif\u00A0:\nMarquez 1152 points"},
         {"EN", 3, "Level 3", "Goal:\nScore 1245 points"},
         {"ru", 1, "Level 1", "Goal:\nScore 1152 points"},  // the code is compared exactly
         {"", 1, "Level 1", "Goal:\nScore 1152 points"},
@@ -51,12 +51,12 @@ TEST(StartPanel, FixedTextsOfThePanels) {
         const char* en;
     };
     const Row rows[] = {
-        {"Pausetext", "ВЫ УВЕРЕНЫ?", "BIST DU SICHER?", "ÊTES-VOUS SÛR ?", "ARE YOU SURE?"},
-        {"recordtext", "Ваш рекорд", "Ihr Rekord", "Votre record", "Your record"},
+        {"Pausetext", "ВЫ УВЕРЕНЫ?", "BIST DU SICHER?", "ÊTES-VOUS SÛR\u202F?", "ARE YOU SURE?"},
+        {"recordtext", "Ваш рекорд", "Dein Rekord", "Votre record", "Best score"},
         {"domoytextbtn", "Домой", "Menü", "Accueil", "Home"},
-        {"replaytextbtn", "Повторить", "Wiederholen", "Rejouer", "Repeat"},
+        {"replaytextbtn", "Повторить", "Wiederholen", "Rejouer", "Retry"},
         {"domoytext", "Домой", "Menü", "Accueil", "Home"},
-        {"daleetext", "Далее", "Weiter", "Suivant", "Further"},
+        {"daleetext", "Далее", "Weiter", "Suivant", "Next"},
         {"levelpassedtext", "УРОВЕНЬ ПРОЙДЕН", "LEVEL GESCHAFFT", "NIVEAU RÉUSSI", "LEVEL PASSED"},
         {"levelgameovertext", "УРОВЕНЬ ПРОВАЛЕН", "LEVEL GESCHEITERT", "NIVEAU ÉCHOUÉ", "LEVEL FAILED"},
     };

@@ -16,13 +16,13 @@ TEST(PanelTexts, EveryLanguageCaptionsBothPanels) {
         const char* shortfall;
     };
     const Case cases[] = {
-        {"RU", "НАСТРОЙКИ", "Политика конфиденциальности", "Обменяйте монеты на бонусы", "Смотреть", "Обмен", "Мало монет"},
+        {"RU", "НАСТРОЙКИ", "Политика конфиденциальности", "Обменяйте монеты на бустеры", "Смотреть", "Обмен", "Мало монет"},
         {"DE", "EINSTELLUNGEN", "Datenschutzerklärung", "Tausche Münzen gegen Booster", "Ansehen", "Austausch",
          "Zu wenig"},
-        {"FR", "PARAMÈTRES", "Politique de confidentialité", "Échangez vos pièces contre des boosters", "Regardez", "Échange",
+        {"FR", "PARAMÈTRES", "Politique de confidentialité", "Échangez vos pièces contre des boosters", "Regarder", "Échange",
          "Pas assez"},
-        {"EN", "SETTINGS", "privacy policy", "Trade coins for boosters", "See", "Exchange", "Not enough"},
-        {"", "SETTINGS", "privacy policy", "Trade coins for boosters", "See", "Exchange", "Not enough"},
+        {"EN", "SETTINGS", "Privacy policy", "Trade coins for boosters", "Watch", "Exchange", "Not enough"},
+        {"", "SETTINGS", "Privacy policy", "Trade coins for boosters", "Watch", "Exchange", "Not enough"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);

@@ -9,6 +9,7 @@
 
 namespace {
 
+using game::groupedNumber;
 using game::isRussianPluralFew;
 using game::langCodeForSystemLanguage;
 using game::pick2;
@@ -91,6 +92,36 @@ TEST(RussianPlural, LooksAtTheFourthCharacterOnly) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isRussianPluralFew(c.digits), c.few) << '"' << c.digits << '"';
+    }
+}
+
+// Counts in each language's own form: the grouping mark every three digits from the right, none
+// under a thousand, the sign kept in front of the digits.
+TEST(GroupedNumber, ThousandsAsEachLanguageWritesThem) {
+    struct Case {
+        long long n;
+        const char* ru;  // French is the same
+        const char* de;
+        const char* en;
+    };
+    const Case cases[] = {
+        {0, "0", "0", "0"},
+        {999, "999", "999", "999"},
+        {1000, "1\u202F000", "1.000", "1,000"},
+        {1270, "1\u202F270", "1.270", "1,270"},
+        {65535, "65\u202F535", "65.535", "65,535"},
+        {1234567, "1\u202F234\u202F567", "1.234.567", "1,234,567"},
+        {-1540, "-1\u202F540", "-1.540", "-1,540"},
+        {-9223372036854775807LL - 1, "-9\u202F223\u202F372\u202F036\u202F854\u202F775\u202F808",
+         "-9.223.372.036.854.775.808", "-9,223,372,036,854,775,808"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(groupedNumber("RU", c.n), c.ru);
+        EXPECT_EQ(groupedNumber("FR", c.n), c.ru);
+        EXPECT_EQ(groupedNumber("DE", c.n), c.de);
+        EXPECT_EQ(groupedNumber("EN", c.n), c.en);
+        EXPECT_EQ(groupedNumber("", c.n), c.en);  // any other code reads as English
     }
 }
 
