@@ -104,6 +104,7 @@ Object* EngineRoom::copyTree(Object* src, Object* parent, std::map<Object*, Obje
     dst->copy_ = true;
     map[src] = dst;
     dst->active_ = src->active_;
+    dst->takesPresses_ = src->takesPresses_;
     dst->localPos_ = src->localPos_;
     dst->localRot_ = src->localRot_;
     dst->localScale_ = src->localScale_;

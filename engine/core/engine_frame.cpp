@@ -161,12 +161,20 @@ std::vector<Drawable> EngineRoom::drawList() const {
     return out;
 }
 
+namespace {
+bool takesPressesInHierarchy(const Object* o) {
+    for (; o; o = o->parent())
+        if (!o->takesPresses()) return false;
+    return true;
+}
+}  // namespace
+
 Object* EngineRoom::hitTest(Vec2 world) const {
     std::vector<Drawable> list = drawList();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (it->component->kind() != Component::Kind::Image) continue;
         auto* im = static_cast<Image*>(it->component);
-        if (!im->raycastTarget) continue;
+        if (!im->raycastTarget || !takesPressesInHierarchy(it->object)) continue;
         // A picture scaled to nothing covers nothing.
         Vec3 sc = it->object->lossyScale();
         if (std::fabs(sc.x) < 1e-9f || std::fabs(sc.y) < 1e-9f) continue;

@@ -29,6 +29,11 @@ public:
     bool activeInHierarchy() const;
     void setActive(bool on);
 
+    // While false, presses pass through this object and everything under it to what lies beneath,
+    // though it still shows (a panel on its way out, its dim still fading).
+    bool takesPresses() const { return takesPresses_; }
+    void setTakesPresses(bool on) { takesPresses_ = on; }
+
     // False once destroyed; the object stays in memory until its scene is unloaded, so old
     // references never dangle, but it is out of the hierarchy and takes no part in anything.
     bool alive() const { return !destroyed_; }
@@ -119,6 +124,7 @@ private:
     Engine* engine_;
     int id_;
     bool active_ = true;
+    bool takesPresses_ = true;
     bool destroyed_ = false;
     bool template_ = false;
     bool copy_ = false;

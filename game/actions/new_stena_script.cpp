@@ -7,6 +7,10 @@
 #include "engine/platform/store.h"
 #include "game/board/game_script.h"
 #include "game/board/levels_script.h"
+#include "game/level_panels/obmen_script.h"
+#include "game/level_panels/panel_script.h"
+#include "game/level_panels/pause_script.h"
+#include "game/level_panels/setting_game_script.h"
 #include "game/state/language.h"
 
 namespace game {
@@ -39,6 +43,10 @@ void NewStenaScript::start() {
     zImage = find("zImage");
     handimg = find("handimg");
     if (handimg) handimg->setActive(false);
+    ps_ = findOfType<PanelScript>();
+    pause_ = findOfType<PauseScript>();
+    settings_ = findOfType<SettingGameScript>();
+    exchange_ = findOfType<ObmenScript>();
     if (zImage) jetposition = zImage->position().xy();
     if (ls && ls->newstenaint == 1) timernewobj = 1;
     if (ls && ls->newstenaint > 1) timernewobj = 1.5f / float(ls->newstenaint);
@@ -76,7 +84,8 @@ void NewStenaScript::update() {
             engine::Vec3 p = zImage->position();
             zImage->setPosition({jetposition.x, jetposition.y, p.z});
             if (store().getString("MESSENG") != "NO" && handimg) {
-                handimg->setActive(true);
+                hintUp_ = true;
+                handimg->setActive(true);  // so that its label can be found; a panel up hides it again
                 messengtext = find("messengtext");
                 if (messengtext)
                     if (auto* l = messengtext->get<engine::Label>())
@@ -90,7 +99,20 @@ void NewStenaScript::update() {
     }
 }
 
+bool NewStenaScript::panelUp() const {
+    return (pause_ && pause_->bb) || (settings_ && settings_->bb) || (exchange_ && exchange_->aaa != 0);
+}
+
+void NewStenaScript::lateUpdate() {
+    // The level-end panels stay until the scene is left: the hint does not come back after them.
+    if (ps_ && (ps_->level_on || ps_->level_off || ps_->stopbool)) hintUp_ = false;
+    if (!handimg) return;
+    const bool show = hintUp_ && !panelUp();
+    if (handimg->activeSelf() != show) handimg->setActive(show);
+}
+
 void NewStenaScript::MessengHand() {
+    hintUp_ = false;
     if (handimg) handimg->setActive(false);
     store().setString("MESSENG", "NO");
 }

@@ -7,6 +7,10 @@ namespace game {
 
 class GameScript;
 class LevelsScript;
+class PanelScript;
+class PauseScript;
+class SettingGameScript;
+class ObmenScript;
 
 class NewStenaScript : public engine::BehaviourOf<NewStenaScript> {
 public:
@@ -14,6 +18,9 @@ public:
     void describe(engine::Fields& f) override;
     void start() override;
     void update() override;
+    // The hand hint stays out of sight while a panel covers the level: it goes for good when a
+    // level-end panel comes, and waits under the pause, settings and exchange panels.
+    void lateUpdate() override;
     void MessengHand();
 
     engine::Object* stenasound = nullptr;
@@ -32,6 +39,16 @@ public:
     bool startjetbool = false;
     engine::Vec2 jetposition;
     float timernewobj = 0;
+
+private:
+    // The hint was shown after the jet's pass and has not been dismissed.
+    bool hintUp_ = false;
+    bool panelUp() const;
+
+    const PanelScript* ps_ = nullptr;
+    const PauseScript* pause_ = nullptr;
+    const SettingGameScript* settings_ = nullptr;
+    const ObmenScript* exchange_ = nullptr;
 };
 
 }  // namespace game

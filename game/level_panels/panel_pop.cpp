@@ -11,6 +11,13 @@ void setScale(engine::Object* panel, float x, float y) {
     panel->setLocalScale({x, y, s.z});
 }
 
+// An opening panel and its dim take the presses around it; once it starts closing, both let them
+// through to what lies beneath while they fade and shrink away.
+void takePresses(engine::Object* panel, engine::Object* dim, bool on) {
+    if (panel) panel->setTakesPresses(on);
+    if (dim) dim->setTakesPresses(on);
+}
+
 void setOpacity(engine::Object* dim, float a) {
     if (!dim) return;
     if (auto* img = dim->get<engine::Image>()) img->color = {1, 1, 1, a};
@@ -26,6 +33,7 @@ void PanelPop::step(int& state, bool* open, float& scaleX, float& scaleY, float&
     switch (state - offset) {
         case 0:
             if (dim) dim->setActive(true);
+            takePresses(panel, dim, true);
             state = 1 + offset;
             break;
         case 1:
@@ -45,6 +53,7 @@ void PanelPop::step(int& state, bool* open, float& scaleX, float& scaleY, float&
         case 3:
             break;
         case 4:
+            takePresses(panel, dim, false);
             color -= 0.065f;
             setOpacity(dim, color);
             scaleX -= 0.1f;

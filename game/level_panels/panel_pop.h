@@ -4,11 +4,12 @@
 // overshoot while its dimming image fades in, rests, and shrinks away while the dimming fades out.
 //
 // States, as the pause panel numbers them (one step a frame):
-//   0 show the dimming image            -> 1
+//   0 show the dimming image            -> 1 (the panel and its dim take presses again)
 //   1 grow: colour +0.05, scale +0.1    -> 2 when scaleX >= growth limit (3 for a panel without settling)
 //   2 settle: scale -0.1                -> 3 when scaleX <= 1
 //   3 open: nothing                     -> 4 by a close request
 //   4 shrink: colour -0.065, scale -0.1 -> 5 when scaleX <= 0 (the panel is then set to scale 0)
+//     from its first frame on, the panel and its dim let presses through to what lies beneath
 //   5 colour 0, hide the dimming image, clear the open flag -> 6
 //   6 closed: nothing                   -> 0 by an open request, which also sets the open flag
 // The exchange panels have no open flag: their states are one higher (1 show … 6 end), 0 is

@@ -289,6 +289,31 @@ TEST_F(EngineTest, PressGoesToTheTopmostPictureAndDragsStayWithIt) {
     EXPECT_EQ(e.hitTest({0.2f, 0.2f}), above);
 }
 
+// An object that no longer takes presses lets them through, with everything under it, while it
+// still shows; copies keep the setting, and taking presses again restores it.
+TEST_F(EngineTest, PressesPassThroughAnObjectThatNoLongerTakesThem) {
+    Object* under = picture("under", {0, 0, 0}, {4, 4});
+    under->add<Probe>();
+    Object* panel = picture("panel", {0, 0, 0}, {2, 2});
+    panel->add<Probe>();
+    Object* caption = picture("caption", {0, 0, 0}, {1, 1}, panel);
+    EXPECT_EQ(e.hitTest({0.1f, 0.1f}), caption);
+    panel->setTakesPresses(false);
+    EXPECT_EQ(e.hitTest({0.1f, 0.1f}), under);
+    EXPECT_EQ(e.hitTest({0.9f, 0.9f}), under);
+    EXPECT_FALSE(e.instantiate(panel)->takesPresses());
+
+    e.frame(kFrame);
+    journal.clear();
+    e.queuePointer({PointerInput::Type::Down, {0.1f, 0.1f}, {}});
+    e.queuePointer({PointerInput::Type::Up, {0.1f, 0.1f}, {}});
+    e.frame(kFrame);
+    EXPECT_EQ(only(":down"), (std::vector<std::string>{"under:down"}));
+
+    panel->setTakesPresses(true);
+    EXPECT_EQ(e.hitTest({0.1f, 0.1f}), caption);
+}
+
 TEST_F(EngineTest, ButtonsClickOnReleaseOverThemselves) {
     Object* btn = picture("btn", {0, 0, 0}, {1, 1});
     int clicks = 0;
