@@ -16,8 +16,8 @@
 #include "app/script_driver.h"
 #include "engine/data/scene_loader.h"
 #include "engine/platform/quit_signal.h"
-#include "engine/platform/safe_file.h"
-#include "engine/platform/start_trace.h"
+#include "engine/base/safe_file.h"
+#include "engine/base/start_trace.h"
 #include "app/soak_runner.h"
 
 namespace app {

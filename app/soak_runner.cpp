@@ -25,7 +25,7 @@
 #include "engine/core/image.h"
 #include "engine/platform/device.h"
 #include "engine/platform/headless_device.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "engine/core/engine.h"
-#include "engine/platform/start_trace.h"
-#include "engine/platform/system.h"
+#include "engine/base/start_trace.h"
+#include "engine/base/system.h"
 #include "engine/render/renderer.h"
 
 namespace engine {

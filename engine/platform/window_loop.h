@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/backend/presenter.h"
-#include "engine/platform/system.h"
+#include "engine/base/system.h"
 
 namespace engine {
 

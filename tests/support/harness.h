@@ -19,8 +19,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/platform/headless_device.h"
-#include "engine/platform/runtime.h"
-#include "engine/platform/store.h"
+#include "engine/runtime/runtime.h"
+#include "engine/base/store.h"
 
 namespace qvtest {
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/image.h"
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/render/renderer.h"
 
 namespace {

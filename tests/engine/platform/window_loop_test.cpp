@@ -15,7 +15,7 @@
 
 #include "engine/core/image.h"
 #include "engine/platform/desktop_device.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "engine/render/renderer.h"
 #include "tests/support/level_fixture.h"
 
