@@ -24,7 +24,7 @@
 #include "engine/core/body.h"
 #include "engine/core/image.h"
 #include "engine/platform/device.h"
-#include "engine/platform/headless_device.h"
+#include "engine/platform/headless/headless_device.h"
 #include "engine/base/store.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -13,7 +13,7 @@
 
 #include "engine/data/scene_loader.h"
 #include "engine/physics/box2d_physics.h"
-#include "engine/platform/headless_device.h"
+#include "engine/platform/headless/headless_device.h"
 #include "engine/platform/recording_device.h"
 #include "engine/platform/mixer_audio_sink.h"
 #include "engine/base/safe_file.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/backend/sdl_events.h"
+#include "engine/platform/sdl_events.h"
 #include "engine/core/engine.h"
 #include "engine/base/background_work.h"
 #include "engine/platform/device.h"

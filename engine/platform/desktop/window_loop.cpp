@@ -7,8 +7,8 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/backend/presenter.h"
-#include "engine/backend/sdl_events.h"
+#include "engine/platform/desktop/presenter.h"
+#include "engine/platform/sdl_events.h"
 #include "engine/core/engine.h"
 #include "engine/platform/device.h"
 #include "engine/platform/frame_pacer.h"
