@@ -7,45 +7,20 @@
 #include <memory>
 #include <thread>
 
-#if defined(__linux__) && !defined(__ANDROID__)
-#include <locale.h>
-#endif
-
 #include "app/bot_runner.h"
 #include "app/command_line.h"
 #include "app/script_driver.h"
 #include "engine/data/scene_loader.h"
 #include "engine/platform/quit_signal.h"
-#include "engine/platform/safe_file.h"
-#include "engine/platform/start_trace.h"
+#include "engine/platform/video_start.h"
+#include "engine/base/safe_file.h"
+#include "engine/base/start_trace.h"
 #include "app/soak_runner.h"
 
 namespace app {
 
-namespace {
-#if defined(__linux__) && !defined(__ANDROID__)
-// Whether SDL is told to draw off screen (its dummy or offscreen driver).
-bool offscreenForced() {
-    const char* forced = std::getenv("SDL_VIDEODRIVER");
-    return forced && (std::string(forced) == "dummy" || std::string(forced) == "offscreen");
-}
-
-// Whether a display is named (X11 or Wayland).
-bool displayNamed() {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
-}
-#endif
-}  // namespace
-
 bool displayAvailable(std::string* why) {
-#if defined(__linux__) && !defined(__ANDROID__)
-    if (!offscreenForced() && !displayNamed()) {
-        *why = "no DISPLAY or WAYLAND_DISPLAY is set";
-        return false;
-    }
-#endif
+    if (!engine::displayMayShow(why)) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *why = std::string("the video system does not start (") + SDL_GetError() + ")";
         return false;
@@ -122,35 +97,6 @@ int runWindowScript(engine::Runtime& rt, const std::string& scriptText, const st
     });
 }
 
-// Whether the video system may start on a thread of its own while the game loads: on Linux desktops
-// (X11, Wayland), where SDL does not need its main thread for that, when a display is named.
-bool videoCanStartAside() {
-#if defined(__linux__) && !defined(__ANDROID__)
-    return !offscreenForced() && displayNamed();
-#else
-    return false;
-#endif
-}
-
-// The "C" locale for this thread while it lives: SDL's X11 start sets the process's locale from the
-// environment for a moment (to open the input method), and numbers read meanwhile must not follow it.
-class CLocaleHere {
-public:
-#if defined(__linux__) && !defined(__ANDROID__)
-    CLocaleHere() : c_(newlocale(LC_ALL_MASK, "C", locale_t(0))) {
-        if (c_) old_ = uselocale(c_);
-    }
-    ~CLocaleHere() {
-        if (!c_) return;
-        uselocale(old_);
-        freelocale(c_);
-    }
-
-private:
-    locale_t c_ = locale_t(0), old_ = locale_t(0);
-#endif
-};
-
 // A script is a regular file of a reasonable size: never a folder, a device that streams (or
 // never ends) or a FIFO that blocks. The largest scripts are the soak's repro scripts of a long
 // run (some 80 MB for a million events).
@@ -220,10 +166,10 @@ int runApp(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (!cl.runtime.headless) {
         std::string why;
         bool shows = false;
-        if (videoCanStartAside()) {
+        if (engine::videoCanStartAside()) {
             std::thread video([&] { shows = displayAvailable(&why); });
             {
-                CLocaleHere c;
+                engine::CLocaleHere c;
                 try {
                     early = std::make_unique<engine::Runtime>(cl.runtime);
                     engine::startMark("runtime made");

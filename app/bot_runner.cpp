@@ -12,7 +12,7 @@
 #include "app/pointer_actions.h"
 #include "app/temp_folder.h"
 #include "engine/core/body.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 
 namespace app {
 

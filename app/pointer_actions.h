@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace app {
 

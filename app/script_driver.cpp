@@ -15,8 +15,8 @@
 #include "engine/platform/device.h"
 #include "engine/platform/quit_signal.h"
 #include "engine/platform/rewarded_video.h"
-#include "engine/platform/safe_file.h"
-#include "engine/platform/store.h"
+#include "engine/base/safe_file.h"
+#include "engine/base/store.h"
 
 namespace app {
 

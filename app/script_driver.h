@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace app {
 

@@ -24,8 +24,8 @@
 #include "engine/core/body.h"
 #include "engine/core/image.h"
 #include "engine/platform/device.h"
-#include "engine/platform/headless_device.h"
-#include "engine/platform/store.h"
+#include "engine/platform/headless/headless_device.h"
+#include "engine/base/store.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "app/behaviour_fields.h"
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace app {
 

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <memory>
 
-#include "engine/platform/runtime.h"
-#include "engine/platform/start_trace.h"
+#include "engine/runtime/runtime.h"
+#include "engine/base/start_trace.h"
 
 int main() {
     engine::startMark("main");

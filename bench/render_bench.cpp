@@ -11,7 +11,7 @@
 #include "engine/core/image.h"
 #include "engine/core/label.h"
 #include "engine/render/renderer.h"
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 
 using namespace engine;
 

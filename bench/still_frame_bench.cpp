@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "engine/render/renderer.h"
 #include "tests/game/level_panels/panels.h"
 #include "tests/support/level_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 

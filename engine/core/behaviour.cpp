@@ -3,7 +3,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/sound.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 
 namespace engine {
 

@@ -13,7 +13,7 @@
 #include "engine/core/behaviour_registry.h"
 #include "engine/core/button.h"
 #include "engine/data/scene_loader_local.h"
-#include "engine/platform/safe_file.h"
+#include "engine/base/safe_file.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 // The plain values of a scene file read and checked (bools, numbers, vectors, colours, names), and the assets it may name.
 #include "engine/data/scene_loader_local.h"
-#include "engine/platform/safe_file.h"
+#include "engine/base/safe_file.h"
 
 #include <cmath>
 #include <filesystem>

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/checksum.h"
-#include "engine/platform/safe_file.h"
+#include "engine/base/checksum.h"
+#include "engine/base/safe_file.h"
 
 namespace engine {
 

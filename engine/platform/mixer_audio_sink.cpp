@@ -15,10 +15,10 @@
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/background_work.h"
-#include "engine/platform/cache_folder.h"
+#include "engine/base/background_work.h"
+#include "engine/base/cache_folder.h"
 #include "engine/platform/kept_clips.h"
-#include "engine/platform/safe_file.h"
+#include "engine/base/safe_file.h"
 
 namespace engine {
 

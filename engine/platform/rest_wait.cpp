@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/backend/sdl_events.h"
+#include "engine/platform/sdl_events.h"
 
 namespace engine {
 

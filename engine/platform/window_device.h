@@ -1,7 +1,7 @@
 #pragma once
-// The device of a game in a window on this system (made in engine/platform/<system>/): the
-// desktop's (DesktopDevice) or a browser's (WebDevice), recording what the game asks of it into
-// `events`.
+// The device of a game in a window (made in engine/platform/desktop/ and engine/platform/web/): the
+// desktop's (DesktopDevice) or a browser's (WebDevice), both an SdlDevice, recording what the game
+// asks of it into `events`.
 #include <memory>
 
 #include "engine/platform/device.h"

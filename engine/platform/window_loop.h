@@ -1,12 +1,13 @@
 #pragma once
-// The desktop (and SDL port) main loop: one window, SDL's events to the engine
-// (engine/backend/sdl_events.h), a frame of logic at the pacer's beat (frame_pacer.h), and a draw
-// and present only when the picture changed (engine/backend/presenter.h).
+// The game's loop in a window, made in engine/platform/desktop/ (the desktop and SDL ports) and
+// engine/platform/web/ (a browser's page): SDL's events to the engine (sdl_events.h), a frame of
+// logic at the pacer's beat (frame_pacer.h), and a draw and present only when the picture changed
+// (desktop/presenter.h, web/canvas_presenter.h).
 #include <functional>
 #include <string>
 
-#include "engine/backend/presenter.h"
-#include "engine/platform/system.h"
+#include "engine/platform/renderer_choice.h"
+#include "engine/base/system.h"
 
 namespace engine {
 

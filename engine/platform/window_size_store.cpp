@@ -6,7 +6,7 @@
 #include <SDL_log.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/safe_file.h"
+#include "engine/base/safe_file.h"
 
 namespace engine {
 

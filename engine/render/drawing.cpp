@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/label.h"
-#include "engine/platform/start_trace.h"
+#include "engine/base/start_trace.h"
 #include "engine/render/opaque_core.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include "engine/platform/safe_file.h"
+#include "engine/base/safe_file.h"
 #include "engine/render/ttf_library.h"
 
 #include <algorithm>

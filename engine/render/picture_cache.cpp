@@ -2,9 +2,9 @@
 #include "engine/render/picture_cache.h"
 
 #include <SDL.h>
-#include "engine/platform/cache_folder.h"
-#include "engine/platform/checksum.h"
-#include "engine/platform/safe_file.h"
+#include "engine/base/cache_folder.h"
+#include "engine/base/checksum.h"
+#include "engine/base/safe_file.h"
 #include "engine/render/image_library.h"
 #include "engine/render/opaque_core.h"
 #include "engine/render/svg_library.h"

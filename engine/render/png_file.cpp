@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/platform/safe_file.h"
+#include "engine/base/safe_file.h"
 #include "engine/render/image_library.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #pragma once
 // A picture written as a PNG file through the one save path of the game's files
-// (engine/platform/safe_file.h): encoded in memory, then saved whole or not at all.
+// (engine/base/safe_file.h): encoded in memory, then saved whole or not at all.
 #include <string>
 
 struct SDL_Surface;

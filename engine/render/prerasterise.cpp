@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/platform/background_work.h"
+#include "engine/base/background_work.h"
 #include "engine/render/image_library.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "engine/platform/safe_file.h"
+#include "engine/base/safe_file.h"
 #include "engine/render/image_library.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "engine/core/behaviour_registry.h"
 #include "engine/core/image.h"
 #include "engine/core/label.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/actions/choice_script.h"
 #include "game/actions/rocket2_script.h"
 #include "game/actions/rocket_script.h"

@@ -2,7 +2,7 @@
 #include "game/actions/hammer4_script.h"
 
 #include "engine/core/behaviour_registry.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/actions/choice_script.h"
 #include "game/board/game_script.h"
 #include "game/board/score_script.h"

@@ -10,7 +10,7 @@
 #include "engine/core/image.h"
 #include "engine/core/label.h"
 #include "engine/core/sound.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/board/levels_script.h"
 #include "game/board/money_script.h"
 #include "game/board/score_script.h"

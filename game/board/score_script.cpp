@@ -2,7 +2,7 @@
 
 #include "engine/core/behaviour_registry.h"
 #include "engine/core/label.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/board/game_script.h"
 #include "game/board/levels_script.h"
 #include "game/level_panels/panel_script.h"

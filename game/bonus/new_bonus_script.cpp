@@ -5,7 +5,7 @@
 
 #include "engine/core/behaviour_registry.h"
 #include "engine/core/image.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/bonus/bonus_script.h"
 #include "game/state/bonus_clock.h"
 #include "game/state/marker_move.h"

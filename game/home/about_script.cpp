@@ -2,7 +2,7 @@
 
 #include "engine/core/behaviour_registry.h"
 #include "engine/core/image.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/home/how_to_play.h"
 #include "game/level_panels/panel_pop.h"
 #include "game/state/language.h"

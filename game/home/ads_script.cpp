@@ -2,7 +2,7 @@
 
 #include "engine/core/behaviour_registry.h"
 #include "engine/platform/device.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/board/game_script.h"
 #include "game/home/video_card_script.h"
 #include "game/level_panels/exchange_panel.h"

@@ -4,7 +4,7 @@
 #include "engine/core/behaviour_registry.h"
 #include "engine/core/image.h"
 #include "engine/core/label.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/home/about_script.h"
 #include "game/home/obmen_houme_script.h"
 #include "game/home/setting_script.h"

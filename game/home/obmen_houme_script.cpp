@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/behaviour_registry.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/home/setting_script.h"
 #include "game/state/label_text.h"
 #include "game/state/language.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/behaviour_registry.h"
 #include "engine/platform/device.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/state/label_text.h"
 #include "game/state/language.h"
 

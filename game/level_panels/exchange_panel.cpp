@@ -4,7 +4,7 @@
 
 #include "engine/core/image.h"
 #include "engine/core/label.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/state/label_text.h"
 #include "game/state/language.h"
 #include "game/state/stored_numbers.h"

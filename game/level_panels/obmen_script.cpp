@@ -3,7 +3,7 @@
 
 #include "engine/core/behaviour_registry.h"
 #include "engine/core/image.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/actions/choice_script.h"
 #include "game/board/game_script.h"
 #include "game/state/label_text.h"

@@ -1,7 +1,7 @@
 #include "game/level_panels/settings_panel.h"
 
 #include "engine/core/sound.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/state/label_text.h"
 #include "game/state/language.h"
 

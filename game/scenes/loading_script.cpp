@@ -2,7 +2,7 @@
 
 #include "engine/core/behaviour_registry.h"
 #include "engine/core/sound.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/state/label_text.h"
 #include "game/state/language.h"
 

@@ -1,7 +1,7 @@
 #include "game/scenes/policy_script.h"
 
 #include "engine/core/behaviour_registry.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/state/label_text.h"
 #include "game/state/language.h"
 #include "game/state/policy_page.h"

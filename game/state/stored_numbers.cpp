@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 
 namespace game {
 

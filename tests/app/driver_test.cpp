@@ -15,7 +15,7 @@
 #include "app/state_dump.h"
 #include "engine/core/behaviour_registry.h"
 #include "engine/core/sound.h"
-#include "engine/platform/headless_device.h"
+#include "engine/platform/headless/headless_device.h"
 #include "tests/support/harness.h"
 
 namespace {

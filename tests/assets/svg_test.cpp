@@ -19,7 +19,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace fs = std::filesystem;
 

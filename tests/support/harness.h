@@ -18,9 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
-#include "engine/platform/headless_device.h"
-#include "engine/platform/runtime.h"
-#include "engine/platform/store.h"
+#include "engine/platform/headless/headless_device.h"
+#include "engine/runtime/runtime.h"
+#include "engine/base/store.h"
 
 namespace qvtest {
 

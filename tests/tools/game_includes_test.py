@@ -11,7 +11,7 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 ANGLED = re.compile(r'^\s*#\s*include\s+<(SDL[^>]*)>', re.M)
-FORBIDDEN = {"engine/platform/runtime.h"}
+FORBIDDEN = {"engine/runtime/runtime.h"}
 
 
 def read(path):

@@ -1,9 +1,9 @@
 // Background jobs where the system has threads: each on a thread of its own, of low priority.
-#include "engine/platform/background_work.h"
+#include "engine/base/background_work.h"
 
 #include <thread>
 
-#include "engine/platform/system.h"
+#include "engine/base/system.h"
 
 namespace engine {
 

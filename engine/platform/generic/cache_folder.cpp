@@ -1,5 +1,5 @@
 // No cache folder where the system has none of its own: sounds and pictures are made anew each run.
-#include "engine/platform/cache_folder.h"
+#include "engine/base/cache_folder.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 // What a system supplies, in its portable form: no GPU probe, no process clock, no memory tuning.
-#include "engine/platform/system.h"
+#include "engine/base/system.h"
 
 #include <chrono>
 

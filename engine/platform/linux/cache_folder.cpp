@@ -1,5 +1,5 @@
 // The user's cache folder on the Linux desktop: $XDG_CACHE_HOME/quellivox, else ~/.cache/quellivox.
-#include "engine/platform/cache_folder.h"
+#include "engine/base/cache_folder.h"
 
 #include <cstdlib>
 #include <filesystem>

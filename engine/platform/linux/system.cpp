@@ -1,5 +1,5 @@
 // What the Linux desktop supplies: the GPU probe, the process clock from /proc, glibc's memory tuning, prefaulted pages, thread priority.
-#include "engine/platform/system.h"
+#include "engine/base/system.h"
 
 #include <dirent.h>
 #include <sys/mman.h>

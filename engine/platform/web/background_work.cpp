@@ -1,6 +1,6 @@
 // Background jobs in a browser without threads: on the main thread, a step at a time, in the time
 // the loop has left between frames.
-#include "engine/platform/background_work.h"
+#include "engine/base/background_work.h"
 
 #include <deque>
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
-#include "engine/platform/start_trace.h"
+#include "engine/base/start_trace.h"
 #include "engine/platform/web/page.h"
 #include "engine/render/renderer.h"
 

@@ -1,5 +1,5 @@
 // What a system supplies, in a browser: software drawing, the page's clock, no memory tuning, no threads.
-#include "engine/platform/system.h"
+#include "engine/base/system.h"
 
 #include <emscripten.h>
 

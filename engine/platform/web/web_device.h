@@ -1,17 +1,18 @@
 #pragma once
-// The device in a browser: as the desktop's for the language (SDL reads the browser's
-// navigator.languages) and the clock; pages open in a new tab; sharing goes through the system's
-// share sheet where the browser has one, else the text goes to the clipboard with the game's
-// notice, either way with the page's own address; the rewarded video counts down in the game's frames (no threads here). Quitting is
+// The device in a browser: as every window's for the language (SDL reads the browser's
+// navigator.languages) and the clock (SdlDevice); pages open in a new tab; sharing goes through
+// the system's share sheet where the browser has one, else the text goes to the clipboard with
+// the game's notice, either way with the page's own address; the rewarded video counts down in
+// the game's frames (no threads here). Quitting is
 // what the browser loop makes of it: the game stops and a card invites the player back.
 #include <string>
 
-#include "engine/platform/desktop_device.h"
 #include "engine/platform/rewarded_video.h"
+#include "engine/platform/sdl_device.h"
 
 namespace engine {
 
-class WebDevice : public DesktopDevice {
+class WebDevice : public SdlDevice {
 public:
     void openUrl(const std::string& url) override;
     RewardedVideoService& rewardedVideo() override { return video_; }

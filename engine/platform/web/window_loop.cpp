@@ -5,14 +5,14 @@
 
 #include <algorithm>
 
-#include "engine/backend/sdl_events.h"
+#include "engine/platform/sdl_events.h"
 #include "engine/core/engine.h"
-#include "engine/platform/background_work.h"
+#include "engine/base/background_work.h"
 #include "engine/platform/device.h"
 #include "engine/platform/frame_pacer.h"
 #include "engine/platform/rest_wait.h"
-#include "engine/platform/start_trace.h"
-#include "engine/platform/store.h"
+#include "engine/base/start_trace.h"
+#include "engine/base/store.h"
 #include "engine/platform/web/canvas_presenter.h"
 #include "engine/platform/web/page.h"
 #include "engine/render/renderer.h"

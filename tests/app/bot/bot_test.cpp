@@ -9,7 +9,7 @@
 #include "app/bot_runner.h"
 #include "app/pointer_actions.h"
 #include "app/temp_folder.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "tests/game/play/play_fixture.h"
 
 namespace {

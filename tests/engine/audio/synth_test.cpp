@@ -16,7 +16,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/core/label.h"
 #include "engine/core/particles.h"
 #include "engine/render/particle_simulator.h"
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "app/script_driver.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/state/bonus_clock.h"
 #include "tests/game/bonus/bonus_scene.h"
 

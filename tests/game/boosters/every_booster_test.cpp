@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "tests/support/harness.h"
 #include "tests/support/program_run.h"
 

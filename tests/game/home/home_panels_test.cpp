@@ -5,7 +5,7 @@
 #include <set>
 
 #include "engine/core/image.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "game/home/how_to_play.h"
 #include "tests/game/home/home_scene.h"
 

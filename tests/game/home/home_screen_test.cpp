@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "engine/core/image.h"
-#include "engine/platform/runtime.h"
-#include "engine/platform/store.h"
+#include "engine/runtime/runtime.h"
+#include "engine/base/store.h"
 #include "game/level_panels/pause_script.h"
 #include "game/state/bonus_clock.h"
 #include "tests/game/home/home_scene.h"

@@ -15,7 +15,7 @@
 #include "app/script_driver.h"
 #include "engine/core/sound.h"
 #include "engine/platform/rewarded_video.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "engine/render/renderer.h"
 #include "game/board/money_script.h"
 #include "game/home/ads_script.h"

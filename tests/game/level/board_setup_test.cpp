@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/body.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "tests/game/level/level_scene.h"
 
 namespace {

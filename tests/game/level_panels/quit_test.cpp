@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/desktop_device.h"
+#include "engine/platform/desktop/desktop_device.h"
 #include "engine/platform/window_loop.h"
 #include "tests/game/level_panels/panels.h"
 #include "tests/game/play/greedy_play.h"

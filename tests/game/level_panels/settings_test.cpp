@@ -1,7 +1,7 @@
 // The level settings: opening over the pause panel (whose dimming image covers the gear), the
 // music and sound switches with their indicators and stored keys, the music fade-out, the policy
 // page, and the level music itself.
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "tests/game/level_panels/panels.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "tests/game/home/home_scene.h"
 
 namespace {

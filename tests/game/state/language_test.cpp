@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/headless_device.h"
+#include "engine/platform/headless/headless_device.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "engine/core/image.h"
-#include "engine/platform/desktop_device.h"
-#include "engine/platform/store.h"
+#include "engine/platform/desktop/desktop_device.h"
+#include "engine/platform/desktop/presenter.h"
+#include "engine/base/store.h"
 #include "engine/render/renderer.h"
 #include "tests/support/level_fixture.h"
 

@@ -3,7 +3,7 @@
 // regular file whole or is refused with a message naming the file; it never writes through a
 // link, never replaces what is not a file, and leaves no temporary file behind. The game's writers
 // (the store, the window size, dumps, screenshots) all go this way.
-#include "engine/platform/safe_file.h"
+#include "engine/base/safe_file.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 #include "app/script_driver.h"
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 #include "engine/platform/window_size_store.h"
 #include "tests/support/harness.h"
 

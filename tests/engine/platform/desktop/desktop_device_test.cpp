@@ -1,4 +1,4 @@
-#include "engine/platform/desktop_device.h"
+#include "engine/platform/desktop/desktop_device.h"
 
 #include <cstdlib>
 #include <string>

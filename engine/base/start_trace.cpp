@@ -1,12 +1,12 @@
 // The trace of the way to the first picture: marks with the milliseconds since exec.
-#include "engine/platform/start_trace.h"
+#include "engine/base/start_trace.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "engine/platform/system.h"
+#include "engine/base/system.h"
 
 namespace engine {
 

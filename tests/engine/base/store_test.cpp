@@ -1,4 +1,4 @@
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 
 #include <climits>
 #include <cstdlib>

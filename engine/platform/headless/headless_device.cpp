@@ -1,5 +1,5 @@
 // The device with no screen: what the game asked for recorded, a clock moved on by engine time.
-#include "engine/platform/headless_device.h"
+#include "engine/platform/headless/headless_device.h"
 
 #include <cmath>
 

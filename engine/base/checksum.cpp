@@ -1,5 +1,5 @@
 // A 64-bit checksum of bytes (xxHash's XXH3) for the kept files that must prove they are whole.
-#include "engine/platform/checksum.h"
+#include "engine/base/checksum.h"
 
 // Header-only: nothing to link, here and in the browser build alike.
 #define XXH_INLINE_ALL

@@ -1,4 +1,4 @@
-#include "engine/platform/headless_device.h"
+#include "engine/platform/headless/headless_device.h"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
 // The window with its renderer, and the presenter that draws the picture into it only when it changed.
-#include "engine/backend/presenter.h"
+#include "engine/platform/desktop/presenter.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "engine/core/engine.h"
-#include "engine/platform/start_trace.h"
-#include "engine/platform/system.h"
+#include "engine/base/start_trace.h"
+#include "engine/base/system.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -16,23 +16,6 @@ namespace {
 constexpr Uint32 kWindowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
 
 }  // namespace
-
-bool parseRendererChoice(const std::string& text, RendererChoice* out) {
-    if (text == "auto") *out = RendererChoice::Auto;
-    else if (text == "gl") *out = RendererChoice::Gl;
-    else if (text == "software") *out = RendererChoice::Software;
-    else return false;
-    return true;
-}
-
-const char* rendererChoiceName(RendererChoice c) {
-    switch (c) {
-        case RendererChoice::Gl: return "gl";
-        case RendererChoice::Software: return "software";
-        case RendererChoice::Auto: break;
-    }
-    return "auto";
-}
 
 SDL_Renderer* makeSurfaceRenderer(SDL_Window* w) {
     SDL_Surface* surface = w ? SDL_GetWindowSurface(w) : nullptr;

@@ -1,14 +1,14 @@
 // The presenter over SDL's dummy video driver (drawn in software into the window's surface): the
 // window appears with its first picture, a still picture is not presented again, a change is
 // presented where it changed, a redraw and a resized window's new surface draw everything.
-#include "engine/backend/presenter.h"
+#include "engine/platform/desktop/presenter.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/image.h"
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 #include "engine/render/renderer.h"
 
 namespace {

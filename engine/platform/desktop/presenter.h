@@ -10,21 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/backend/sdl_events.h"
+#include "engine/platform/renderer_choice.h"
+#include "engine/platform/sdl_events.h"
 
 namespace engine {
 
 class Engine;
 class Renderer;
-
-// How the window is drawn. Auto: the GPU's OpenGL when the machine has a GPU, else SDL's software
-// renderer (a software OpenGL rasteriser costs far more to start and to keep than drawing the
-// game ourselves).
-enum class RendererChoice { Auto, Gl, Software };
-
-// "auto", "gl", "software"; false for anything else.
-bool parseRendererChoice(const std::string& text, RendererChoice* out);
-const char* rendererChoiceName(RendererChoice c);
 
 // A window with a renderer, made for a choice: GL is tried only when chosen (or, for Auto, when
 // the machine has a GPU), and whenever GL cannot be made the window is drawn in software. The

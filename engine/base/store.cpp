@@ -1,5 +1,5 @@
 // The player-state store: typed keys in one JSON file, read safely, saved atomically.
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/platform/safe_file.h"
+#include "engine/base/safe_file.h"
 
 namespace engine {
 namespace {

@@ -1,5 +1,5 @@
 // The game's own files read and written without trusting what lies at their paths: the one save path.
-#include "engine/platform/safe_file.h"
+#include "engine/base/safe_file.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,7 +1,7 @@
 // A writer killed at any moment must leave a player-state file that loads and holds one
 // complete round of values: the old one or the new one, never a mixture.
 
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 
 #include <chrono>
 #include <cstdlib>

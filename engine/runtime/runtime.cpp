@@ -1,5 +1,5 @@
 // The running game: the engine wired to its store, device, physics, audio, renderer and scene files.
-#include "engine/platform/runtime.h"
+#include "engine/runtime/runtime.h"
 
 #include <SDL.h>
 
@@ -13,12 +13,12 @@
 
 #include "engine/data/scene_loader.h"
 #include "engine/physics/box2d_physics.h"
-#include "engine/platform/headless_device.h"
+#include "engine/platform/headless/headless_device.h"
 #include "engine/platform/recording_device.h"
 #include "engine/platform/mixer_audio_sink.h"
-#include "engine/platform/safe_file.h"
-#include "engine/platform/start_trace.h"
-#include "engine/platform/store.h"
+#include "engine/base/safe_file.h"
+#include "engine/base/start_trace.h"
+#include "engine/base/store.h"
 #include "engine/platform/window_device.h"
 #include "engine/platform/window_loop.h"
 #include "engine/render/image_library.h"

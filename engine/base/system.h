@@ -2,9 +2,11 @@
 // What each system supplies, declared once here and made in engine/platform/<system>/: linux/ on
 // the Linux desktop, web/ in the browser, and generic/, the portable form on SDL and the standard
 // library, for every file a system's folder does not have. Code outside those folders has no #if
-// for any system. (The others of the kind, each in its own neutral header: useLargeBlocksForSdl in
-// large_blocks.h, userCacheFolder in cache_folder.h, RestWait's nap in rest_wait.h,
-// QuitSignalWatch in quit_signal.h, and the loads of the SDL libraries' tables in
+// for any system. (The others of the kind, each in its own neutral header: userCacheFolder in
+// cache_folder.h and the background work in background_work.h, here in engine/base/;
+// useLargeBlocksForSdl in engine/platform/large_blocks.h, RestWait's nap in
+// engine/platform/rest_wait.h, QuitSignalWatch in engine/platform/quit_signal.h, how the video
+// system starts in engine/platform/video_start.h, and the loads of the SDL libraries' tables in
 // engine/render/image_library.h, engine/render/ttf_library.h and engine/audio/mixer_library.h,
 // made in sdl_libraries.cpp.)
 #include <cstddef>

@@ -7,16 +7,16 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/backend/presenter.h"
-#include "engine/backend/sdl_events.h"
+#include "engine/platform/desktop/presenter.h"
+#include "engine/platform/sdl_events.h"
 #include "engine/core/engine.h"
 #include "engine/platform/device.h"
 #include "engine/platform/frame_pacer.h"
 #include "engine/platform/large_blocks.h"
 #include "engine/platform/rest_wait.h"
-#include "engine/platform/start_trace.h"
-#include "engine/platform/store.h"
-#include "engine/platform/system.h"
+#include "engine/base/start_trace.h"
+#include "engine/base/store.h"
+#include "engine/base/system.h"
 #include "engine/platform/window_loss.h"
 #include "engine/platform/window_size_store.h"
 #include "engine/render/renderer.h"

@@ -1,7 +1,7 @@
 // The device of a game in a window: the desktop's, over SDL.
 #include "engine/platform/window_device.h"
 
-#include "engine/platform/desktop_device.h"
+#include "engine/platform/desktop/desktop_device.h"
 #include "engine/platform/recording_device.h"
 
 namespace engine {

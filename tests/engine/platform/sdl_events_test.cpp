@@ -1,7 +1,7 @@
 // SDL's events into the engine's input and the window loop's events: the pointer (the left button,
 // pixels on a high-DPI window, through the camera), the fingers, the back key, and what each
 // window event asks of the loop.
-#include "engine/backend/sdl_events.h"
+#include "engine/platform/sdl_events.h"
 
 #include <gtest/gtest.h>
 

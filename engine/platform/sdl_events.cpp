@@ -1,5 +1,5 @@
 // SDL's events turned into the engine's input and the window loop's own events.
-#include "engine/backend/sdl_events.h"
+#include "engine/platform/sdl_events.h"
 
 #include <algorithm>
 
