@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/platform/runtime.h"
+#include "engine/platform/web/page.h"
 #include "engine/platform/start_trace.h"
 
 int main() {
@@ -14,6 +15,7 @@ int main() {
         options.headless = false;
         // The runtime lives as long as the page: the browser calls the game back, main does not wait.
         static std::unique_ptr<engine::Runtime> runtime = std::make_unique<engine::Runtime>(options);
+        runtime->engine().setLogSink([](const std::string& line) { engine::web::debugLine(line); });
         engine::startMark("runtime ready");
         return runtime->runWindow();
     } catch (const std::exception& e) {
