@@ -6,6 +6,7 @@
 
 #include "engine/runtime/runtime.h"
 #include "engine/base/start_trace.h"
+#include "engine/platform/web/page.h"
 
 int main() {
     engine::startMark("main");
@@ -14,6 +15,7 @@ int main() {
         options.headless = false;
         // The runtime lives as long as the page: the browser calls the game back, main does not wait.
         static std::unique_ptr<engine::Runtime> runtime = std::make_unique<engine::Runtime>(options);
+        runtime->engine().setLogSink([](const std::string& line) { engine::web::debugLine(line); });
         engine::startMark("runtime ready");
         return runtime->runWindow();
     } catch (const std::exception& e) {

@@ -3,7 +3,8 @@
 It starts Debian's headless Chromium with a fresh profile and talks to it over the DevTools pipe
 (no port, no WebSocket library), and drives a page as a player would: a phone's viewport with
 touch, taps and drags with one or more fingers at page coordinates, keys, the browser's back
-button, reload, closing a tab and opening it again, the network cut, screenshots and the console.
+button, reload, closing a tab and opening it again, the network cut, screenshots and the console;
+and the site's static host, which can be stopped and started again at the same address.
 
     with Browser() as browser:                 # 390 x 844 CSS px, pixel ratio 3, touch
         tab = browser.open("http://127.0.0.1:8080/")
@@ -444,24 +445,57 @@ class Tab:
 
 class StaticServer:
     """tools/web/serve.py on a free port of 127.0.0.1 for one folder, as a context manager
-    (log=True: it keeps a log of the requests, read by requests())."""
+    (log=True: it keeps a log of the requests, read by requests(); fail: {pattern: status} of
+    paths it answers with that status). stop() takes the host away as a network cut would (the
+    service worker's own fetches fail too); start() brings it back on the same port, so the
+    site's origin stays the same, serving another folder or failing other paths when given."""
 
-    def __init__(self, folder, log=False):
-        serve = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web", "serve.py")
+    def __init__(self, folder, log=False, fail=None):
+        self._serve = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web", "serve.py")
         self._log = None
         if log:  # the server appends to it, requests() reads it through a file of its own
             handle, self._log = tempfile.mkstemp(prefix="qv-serve-", suffix=".log")
             os.close(handle)
-        errors = open(self._log, "a") if log else None
-        self.process = subprocess.Popen([sys.executable, serve, folder, "--port", "0"] + ([] if log else ["--quiet"]),
-                                        stdout=subprocess.PIPE, stderr=errors, text=True)
+        self.process = None
+        self.port = 0
+        self.start(folder, fail)
+        self.url = f"http://127.0.0.1:{self.port}/"
+
+    def start(self, folder=None, fail=None):
+        """Serves (again, on the same port after the first start) folder, or the one before."""
+        if self.process is not None and self.process.poll() is None:
+            raise BrowserError("the static server is already running")
+        self.folder = folder or self.folder
+        self.fail = dict(fail or {})
+        rules = [arg for pattern, status in self.fail.items() for arg in ("--fail", f"{pattern}={status}")]
+        errors = open(self._log, "a") if self._log else None
+        deadline = time.monotonic() + 10
+        while True:  # (the port of a server just stopped can take a moment to be free again)
+            self.process = subprocess.Popen([sys.executable, self._serve, self.folder, "--port", str(self.port), *rules]
+                                            + ([] if self._log else ["--quiet"]),
+                                            stdout=subprocess.PIPE, stderr=errors or subprocess.DEVNULL, text=True)
+            line = self.process.stdout.readline()
+            if " at " in line:
+                break
+            self.process.wait()
+            self.process.stdout.close()
+            if not self.port or time.monotonic() > deadline:
+                if errors:
+                    errors.close()
+                raise BrowserError(f"the static server did not start for {self.folder}")
+            time.sleep(0.2)
         if errors:
             errors.close()
-        line = self.process.stdout.readline()
-        if " at " not in line:
-            self.process.wait()
-            raise BrowserError(f"the static server did not start for {folder}")
-        self.url = line.split(" at ", 1)[1].strip()
+        self.port = int(line.rsplit(":", 1)[1].strip().rstrip("/"))
+
+    def stop(self):
+        """The host gone: nothing answers at its address until start()."""
+        if self.process is not None:
+            if self.process.poll() is None:
+                self.process.terminate()
+                self.process.wait(timeout=10)
+            self.process.stdout.close()
+            self.process = None
 
     def requests(self):
         """The requests served so far (log=True): [(method, path, status)], in order."""
@@ -472,10 +506,7 @@ class StaticServer:
         return [(method, path, int(status)) for method, path, status in found]
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(timeout=10)
-        self.process.stdout.close()
+        self.stop()
         if self._log is not None:
             os.unlink(self._log)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The game's site (scripts/web) in headless Chromium at a phone's size, played as a player plays
-it: touches at what the screen shows, the back key, Escape, reloads, a closed tab, the network
-cut. The page has no hooks for tests: what is on the screen is read from screenshots and held
+it: touches at what the screen shows, the back key, Escape, reloads, a closed tab, the host
+gone. The page has no hooks for tests: what is on the screen is read from screenshots and held
 against the desktop build's screenshots of the same scenes, made at test time by its scripted
 driver (build/quellivox --headless), and the level is played from the board read off the screen
 (each cell's tile told by its colour) with the bot's model of the board (board_model.py).
@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import board_model as model  # noqa: E402
 from browser import Browser, StaticServer  # noqa: E402
 from desktop import Desktop, behaviour, world_of  # noqa: E402
-from harness import ROOT, check, loading_gone, run_suite, worker_controls  # noqa: E402
+from harness import ROOT, check, host_answers, loading_gone, run_suite, worker_controls  # noqa: E402
 from picture import Picture  # noqa: E402
 
 PHONE = dict(width=390, height=844, scale=3)  # CSS pixels at a pixel ratio of 3: the picture is resampled
@@ -286,12 +286,9 @@ class Screen:
         return f"the screenshot is {path}"
 
 
-def start_page(browser, url, failures, offline=False):
-    """A new tab on the site (with the network cut from the start when offline), its loading
-    picture gone."""
+def start_page(browser, url, failures):
+    """A new tab on the site, its loading picture gone."""
     tab = browser.open(None)
-    if offline:
-        tab.set_offline(True)
     tab.goto(url)
     step("the page loaded")
     loading_gone(tab)
@@ -554,7 +551,7 @@ class GameSite:
 
     def test_level_one_passed_then_reload_and_offline_reload(self):
         """Level 1 played by touches to its passed panel; a reload finds LEVEL 2 and the coins;
-        with the network cut, a reload starts the game on that home screen."""
+        with the host gone, a reload starts the game on that home screen."""
         with StaticServer(self.site) as server, Browser(**PHONE) as browser:
             screen = self.home(browser, server.url)
             worker_controls(screen.tab)
@@ -562,15 +559,15 @@ class GameSite:
             screen.tab.reload()
             loading_gone(screen.tab)
             self.level_two_home(screen, "after a reload on the passed panel")
-            screen.tab.set_offline(True)
+            server.stop()
+            check(not host_answers(server.url), "the host still answers")
             screen.tab.reload()
             loading_gone(screen.tab)
-            check(screen.tab.evaluate("navigator.onLine") is False, "the network was not cut")
             self.level_two_home(screen, "offline, reloaded", whole=False)
 
     def test_level_one_passed_then_tab_closed_and_offline_tab(self):
         """Level 1 passed; the tab closed on the passed panel; a new tab shows LEVEL 2, and so
-        does a new tab with the network cut from its start."""
+        does a new tab opened when the host is gone."""
         with StaticServer(self.site) as server, Browser(**PHONE) as browser:
             screen = self.home(browser, server.url)
             worker_controls(screen.tab)
@@ -579,8 +576,9 @@ class GameSite:
             screen = start_page(browser, server.url, self.failures)
             self.level_two_home(screen, "a new tab after the passed panel's tab was closed")
             screen.tab.close()
-            screen = start_page(browser, server.url, self.failures, offline=True)
-            check(screen.tab.evaluate("navigator.onLine") is False, "the network was not cut")
+            server.stop()
+            check(not host_answers(server.url), "the host still answers")
+            screen = start_page(browser, server.url, self.failures)
             self.level_two_home(screen, "offline, in a new tab", whole=False)
 
 

@@ -5,6 +5,8 @@ import sys
 import threading
 import time
 import traceback
+import urllib.error
+import urllib.request
 
 from browser import BrowserError, find_chromium
 
@@ -34,6 +36,17 @@ def loading_gone(tab):
     """Waits for the page's loading picture to fade (the program has drawn its first frame)."""
     tab.wait_for("getComputedStyle(document.getElementById('loading')).opacity === '0'",
                  what="the loading picture to fade")
+
+
+def host_answers(url):
+    """Whether anything answers at url (a stopped host: nothing)."""
+    try:
+        urllib.request.urlopen(url, timeout=5).close()
+        return True
+    except urllib.error.HTTPError:
+        return True
+    except OSError:
+        return False
 
 
 def worker_controls(tab):

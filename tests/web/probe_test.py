@@ -108,7 +108,7 @@ class ProbeSite:
 
     def test_storage_and_offline(self):
         """The counter lives through a reload, a closed tab and a new browser on the same profile;
-        after one visit the page starts with the network cut."""
+        after one visit the page starts with its host gone."""
         profile = tempfile.mkdtemp(prefix="qv-profile-")
         try:
             with StaticServer(self.site) as server:
@@ -124,11 +124,10 @@ class ProbeSite:
                     tab.close()
                     tab = browser.open(server.url)
                     started(tab, 3)
-                    tab.set_offline(True)
+                    server.stop()  # (the host itself gone: the worker's own fetches fail too)
                     tab.reload()
                     started(tab, 4)
-                    check(tab.evaluate("navigator.onLine") is False, "the network was not cut")
-                    tab.set_offline(False)
+                    server.start()
                 # Chromium closed and started again on the same profile.
                 with Browser(profile=profile) as browser:
                     tab = browser.open(server.url)
@@ -142,7 +141,7 @@ class ProbeSite:
         try:
             site = os.path.join(folder, "site")
             shutil.copytree(self.site, site)
-            old = re.search(r'var build = "([0-9a-f]+)"', open(os.path.join(site, "index.html")).read()).group(1)
+            old = re.search(r'<meta name="quellivox-build" content="([0-9a-f]+)"', open(os.path.join(site, "index.html")).read()).group(1)
             with StaticServer(site) as server, Browser() as browser:
                 tab = browser.open(server.url)
                 started(tab, 1)
@@ -162,7 +161,7 @@ class ProbeSite:
                       "the next visit did not start the new build")
                 tab.wait_for(f"caches.keys().then(k => k.length == 1 && k[0] == 'quellivox-{new}')",
                              what="the old build's cache to go")
-                tab.set_offline(True)
+                server.stop()
                 tab.reload()
                 started(tab, 3)
         finally:

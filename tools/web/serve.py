@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Serves a folder on 127.0.0.1 as any plain static host would (no special headers).
 
-    python3 tools/web/serve.py FOLDER [--port N] [--host ADDRESS] [--quiet]
+    python3 tools/web/serve.py FOLDER [--port N] [--host ADDRESS] [--quiet] [--fail PATTERN=STATUS]...
 
 Prints "serving FOLDER at http://HOST:PORT/" once it listens (port 0: any free port) and runs
-until interrupted. The browser tests start it the same way.
+until interrupted. The browser tests start it the same way. --fail answers the paths that match
+a shell pattern (as "/BUILD/*") with that status and no file, as a host does in the middle of
+an upload or when it is broken.
 """
 import argparse
+import fnmatch
 import functools
 import http.server
 import os
@@ -22,6 +25,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".js": "text/javascript",
     }
     quiet = False
+    failing = ()  # (pattern, status)
+
+    def send_head(self):
+        path = self.path.split("?", 1)[0].split("#", 1)[0]
+        for pattern, status in self.failing:
+            if fnmatch.fnmatchcase(path, pattern):
+                self.send_error(status)
+                return None
+        return super().send_head()
 
     def log_message(self, format, *args):
         if not self.quiet:
@@ -34,7 +46,16 @@ def main():
     parser.add_argument("--port", type=int, default=8080)
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--quiet", action="store_true")
+    parser.add_argument("--fail", action="append", default=[], metavar="PATTERN=STATUS",
+                        help="answer the paths matching PATTERN with STATUS")
     args = parser.parse_args()
+    failing = []
+    for rule in args.fail:
+        pattern, _, status = rule.rpartition("=")
+        if not pattern or not status.isdigit():
+            sys.exit(f"serve: --fail wants PATTERN=STATUS, not {rule!r}")
+        failing.append((pattern, int(status)))
+    Handler.failing = tuple(failing)
     if not os.path.isfile(os.path.join(args.folder, "index.html")):
         sys.exit(f"serve: {args.folder} holds no index.html (build the site first: scripts/web --build-only)")
     Handler.quiet = args.quiet

@@ -208,9 +208,13 @@ EM_JS(void, qv_show_card, (const char* title, const char* text), {
     if (Module["showCard"]) Module["showCard"](UTF8ToString(title), UTF8ToString(text));
 });
 
-EM_JS(int, qv_open_in_new_tab, (const char* url), {
-    var opened = window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
-    return opened === null ? 0 : 1;
+EM_JS(void, qv_debug_line, (const char* line), {
+    console.debug("quellivox: " + UTF8ToString(line));
+});
+
+// (with noopener the browser gives no handle on the new tab, whether it opened one or not)
+EM_JS(void, qv_open_in_new_tab, (const char* url), {
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
 });
 
 EM_JS(int, qv_own_address, (char* out, int size), {
@@ -273,7 +277,9 @@ void showCard(const std::string& title, const std::string& text) { qv_show_card(
 
 void letGo() { qv_let_go(); }
 
-bool openInNewTab(const std::string& url) { return qv_open_in_new_tab(url.c_str()) != 0; }
+void openInNewTab(const std::string& url) { qv_open_in_new_tab(url.c_str()); }
+
+void debugLine(const std::string& line) { qv_debug_line(line.c_str()); }
 
 std::string ownAddress() {
     char address[2048];

@@ -60,8 +60,13 @@ void showCard(const std::string& title, const std::string& text);
 // and once the last save is in the database the other tab may read it and play.
 void letGo();
 
-// Opens an address in a new tab, with no way back to this page from there.
-bool openInNewTab(const std::string& url);
+// A line of the game's own log, at the console's verbose level: the game's lines tell how it
+// went (a video loaded, a level's draw), which a player's console does not show unless asked.
+void debugLine(const std::string& line);
+
+// Asks the browser to open an address in a new tab, with no way back to this page from there
+// (whether it did, the page cannot tell: a blocked pop-up and an opened tab look the same).
+void openInNewTab(const std::string& url);
 // The page's own address (without the part after "#"); "" when the browser gives none that fits.
 std::string ownAddress();
 // The system's share sheet where the browser has one (true: offered), else false; `url` goes with

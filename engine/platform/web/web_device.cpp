@@ -11,7 +11,7 @@ void WebDevice::openUrl(const std::string& url) {
         log("refused to open a web address that is not http or https: " + printable(url));
         return;
     }
-    if (!web::openInNewTab(url)) log("the browser did not open " + printable(url));
+    web::openInNewTab(url);
 }
 
 void WebDevice::shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) {
