@@ -1,7 +1,9 @@
 #pragma once
-// The desktop (and SDL port) main loop: one window, SDL's events to the engine
-// (engine/backend/sdl_events.h), a frame of logic at the pacer's beat (frame_pacer.h), and a draw
-// and present only when the picture changed (engine/backend/presenter.h).
+// The window loop, one for each system's floor: the desktop's and SDL's other ports' (generic/),
+// which sleeps between frames, and a browser page's (web/), which runs on the page's frame
+// callback. Each has one window, hands SDL's events to the engine (engine/backend/sdl_events.h),
+// runs a frame of logic at the pacer's beat (frame_pacer.h), and draws and presents only when the
+// picture changed.
 #include <functional>
 #include <string>
 
