@@ -1,8 +1,9 @@
 #pragma once
-// The game's loop in a window, made in engine/platform/desktop/ (the desktop and SDL ports) and
-// engine/platform/web/ (a browser's page): SDL's events to the engine (sdl_events.h), a frame of
-// logic at the pacer's beat (frame_pacer.h), and a draw and present only when the picture changed
-// (desktop/presenter.h, web/canvas_presenter.h).
+// The window loop, one for each system's floor: the desktop's and SDL's other ports'
+// (engine/platform/desktop/), which sleeps between frames, and a browser page's (web/), which runs
+// on the page's frame callback. Each has one window, hands SDL's events to the engine
+// (sdl_events.h), runs a frame of logic at the pacer's beat (frame_pacer.h), and draws and
+// presents only when the picture changed (desktop/presenter.h, web/canvas_presenter.h).
 #include <functional>
 #include <string>
 

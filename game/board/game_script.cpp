@@ -1,3 +1,24 @@
+// GameScript: the level scene's controller (see game_script.h). What its inherited names mean,
+// the board's cell and tile names and the turn's flags: docs/glossary.md.
+//
+// Index of this file:
+//   set-up                      describe, awake, start, GameSelect; GemsPro, copyTileNames,
+//                               isKind, boardTile, tilesOfCells (the tile of each cell),
+//                               setMusicVolume
+//   ---- per-frame update, in its fixed order ----
+//                               update, coinShower, turnStep, markingPass, endOfMarkingScan
+//   ---- column closing ----    settlePhase, shiftPhase, checkPhase, guidesPhase, moveTilesPhase,
+//                               testPhase, sweepPhase
+//   ---- moves check, destruction, cell pass ----
+//                               movesCheck, destructionStep, cellPass
+//   ---- level-end buttons ---- nextLevel, leaveLevel, onLeaving, keepPass, coinsToCome,
+//                               ButtonReset, DaleeLevelOn, HoumeLevelOn, ReplayLevelOff
+//
+// A tap's path: OnClickMouse::groupPress (game/actions/on_click_mouse.cpp) names the cell "0",
+// keeps its kind in `nul` and sets `probool` → update() → turnStep() runs one markingPass() a
+// frame for 0.2 s, spreading "0" over the group → endOfMarkingScan() names the group "8" and sets
+// `prov` → destructionStep(), in the same frame, clears it (cells "9", tiles "null2", the points)
+// → cellPass(), every frame, drops the names above a "9" one row a frame while the tiles fall.
 #include "game/board/game_script.h"
 
 #include <algorithm>
