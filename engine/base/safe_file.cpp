@@ -103,10 +103,12 @@ bool allDigits(const std::string& s) {
 }  // namespace
 
 bool saveFile(const std::string& path, const std::vector<std::string_view>& parts, std::string* error,
-              const SaveOptions& options) {
+              const SaveOptions& options, int* errorCode) {
     std::string why;
+    int code = 0;  // the errno of the step that failed
     auto fail = [&](const std::string& reason) {
         if (error) *error = "cannot save " + path + ": " + reason;
+        if (errorCode) *errorCode = code;
         return false;
     };
     if (path.empty()) return fail("no file name");
@@ -120,7 +122,10 @@ bool saveFile(const std::string& path, const std::vector<std::string_view>& part
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         tmp = (fs::path(folder) / (target.filename().string() + "." + randomHex() + ".tmp")).string();
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) return fail("cannot create a temporary file in " + folder + ": " + errnoText());
+        if (fd < 0 && errno != EEXIST) {
+            code = errno;
+            return fail("cannot create a temporary file in " + folder + ": " + errnoText());
+        }
     }
     if (fd < 0) return fail("cannot create a temporary file in " + folder + ": no free name");
 
@@ -128,6 +133,7 @@ bool saveFile(const std::string& path, const std::vector<std::string_view>& part
     bool ok = true;
     for (std::string_view part : parts) {
         if (!writeAll(fd, part)) {
+            code = errno;
             why = "cannot write: " + errnoText();
             ok = false;
             break;
@@ -135,6 +141,7 @@ bool saveFile(const std::string& path, const std::vector<std::string_view>& part
         total += part.size();
     }
     if (ok && ::fsync(fd) != 0) {
+        code = errno;
         why = "cannot flush to the disk: " + errnoText();
         ok = false;
     }
@@ -147,12 +154,14 @@ bool saveFile(const std::string& path, const std::vector<std::string_view>& part
         }
     }
     if (::close(fd) != 0 && ok) {
+        code = errno;
         why = "cannot close: " + errnoText();
         ok = false;
     }
     // Looked at again just before: something may have been put in the target's place meanwhile.
     if (ok && !replaceable(path, &why)) ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        code = errno;
         why = "cannot replace it: " + errnoText();
         ok = false;
     }

@@ -27,12 +27,14 @@ struct SaveOptions {
 
 // Writes the parts, one after the other, as the whole new contents of `path`. False when anything
 // fails (the target is no regular file, the folder is missing or full, a write, the flush or the
-// rename fails); *error then holds one line naming the file and the reason, and no temporary file
-// is left behind.
+// rename fails); *error then holds one line naming the file and the reason, *errorCode (when given)
+// the errno of the step that failed (ENOSPC for a full disk; 0 when no call failed), and no
+// temporary file is left behind.
 bool saveFile(const std::string& path, const std::vector<std::string_view>& parts, std::string* error,
-              const SaveOptions& options = {});
-inline bool saveFile(const std::string& path, std::string_view bytes, std::string* error, const SaveOptions& options = {}) {
-    return saveFile(path, std::vector<std::string_view>{bytes}, error, options);
+              const SaveOptions& options = {}, int* errorCode = nullptr);
+inline bool saveFile(const std::string& path, std::string_view bytes, std::string* error, const SaveOptions& options = {},
+                     int* errorCode = nullptr) {
+    return saveFile(path, std::vector<std::string_view>{bytes}, error, options, errorCode);
 }
 
 // Whether `name` (a file name, no folder) is a temporary file of a save of `target` (a file name),

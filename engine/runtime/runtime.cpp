@@ -204,7 +204,10 @@ void Runtime::beforeFrame(float dt) {
     deliverAdEvents();
 }
 
-void Runtime::afterFrame() { store_->saveIfDirty(); }
+void Runtime::afterFrame() {
+    store_->saveIfDirty(engine_->time());
+    saveNotice_.update(*store_, renderer());
+}
 
 void Runtime::step() { step(frameTime()); }
 

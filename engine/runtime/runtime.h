@@ -13,6 +13,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/platform/rewarded_video.h"
+#include "engine/platform/save_notice.h"
 #include "engine/platform/window_loop.h"
 
 namespace engine {
@@ -132,6 +133,7 @@ private:
     std::unique_ptr<Device> window_;  // the system's (window_device.h)
     std::unique_ptr<MixerAudioSink> audio_;
     std::unique_ptr<Renderer> renderer_;
+    SaveRefusalNotice saveNotice_;
     std::unique_ptr<Engine> engine_;  // last: goes first, before the services it uses
     Runtime* previous_ = nullptr;
 };

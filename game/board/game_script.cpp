@@ -296,6 +296,7 @@ void GameScript::update() {
 void GameScript::coinShower() {
     if (s > 99) {
         if (ps) ps->level_on = true;
+        storePassNow();
         if (musicOn()) setMusicVolume(0.1f);
         playSound(carilionbsound);
         s = 0;
@@ -609,6 +610,14 @@ int GameScript::nextLevel(int level) { return saturatingAdd(level, 1); }
 void GameScript::leaveLevel(const std::string& scene, bool storeProgress) {
     leftLevel_ = true;
     playSound(clicksound);
+    if (!storeProgress && passStored_) {
+        // Played again: the level just passed, with the coins the store held before the pass
+        // (less what the exchange took meanwhile).
+        const int exchanged = saturatingAdd(moneyStoredForPass_, -store().getInt("MONEY"));
+        store().setInt("LEVEL", levelBeforePass_);
+        store().setInt("MONEY", saturatingAdd(moneyBeforePass_, -exchanged));
+        store().flush();
+    }
     if (storeProgress) {
         store().setInt("MONEY", money);
         level = nextLevel(level);
@@ -619,6 +628,15 @@ void GameScript::leaveLevel(const std::string& scene, bool storeProgress) {
 }
 
 void GameScript::onLeaving() { keepPass(); }
+
+void GameScript::storePassNow() {
+    if (!levelpassed || leftLevel_ || passStored_) return;
+    levelBeforePass_ = store().getInt("LEVEL");
+    moneyBeforePass_ = store().getInt("MONEY");
+    keepPass();
+    passStored_ = true;
+    moneyStoredForPass_ = store().getInt("MONEY");
+}
 
 void GameScript::keepPass() {
     if (!levelpassed || leftLevel_) return;

@@ -28,6 +28,9 @@ public:
     // "home" store ("MONEY" and the next "LEVEL"), the coins of the shower still to come counted
     // in, so the pass is never lost however the player leaves (quitting, the pause's house).
     void keepPass();
+    // The level-passed panel came up: the pass is stored at once (keepPass(), flushed), so a kill
+    // on the panel keeps it; "next" and "home" then store the same again.
+    void storePassNow();
     // Coins of the shower not yet in the purse: tiles still to turn and coins still in flight.
     int coinsToCome() const;
 
@@ -137,6 +140,12 @@ private:
     void leaveLevel(const std::string& scene, bool storeProgress);
 
     bool leftLevel_ = false;  // a level-end button ran
+    // What the store held before the pass was stored on the panel's arrival: the buttons that play
+    // the level again ("repeat", the restart) put it back, as they found it before.
+    bool passStored_ = false;
+    int levelBeforePass_ = 0;
+    int moneyBeforePass_ = 0;
+    int moneyStoredForPass_ = 0;
     bool namesAsked_ = false;  // GemsPro was called while columns closed
 };
 

@@ -69,8 +69,9 @@ TEST_F(LevelScript, TheProgramPlaysLevelOneToTheEndFromCellPresses) {
     EXPECT_TRUE(behaviour(passed, "fon", "GameScript")["levelpassed"].get<bool>());
     EXPECT_EQ((*objectNamed(passed, "moneytext"))["label"]["text"], std::to_string(coins));
     EXPECT_EQ(passed["store"]["RECORD"], score);
-    EXPECT_EQ(passed["store"]["LEVEL"], 1);
-    EXPECT_EQ(passed["store"]["MONEY"], 0);
+    // The pass was stored when the panel came up.
+    EXPECT_EQ(passed["store"]["LEVEL"], 2);
+    EXPECT_EQ(passed["store"]["MONEY"], coins);
     // The level-passed panel has dropped in and its fifteen fireworks are over.
     const json& panels = behaviour(passed, "panels", "PanelScript");
     EXPECT_TRUE(panels["stopbool"].get<bool>());
@@ -81,7 +82,7 @@ TEST_F(LevelScript, TheProgramPlaysLevelOneToTheEndFromCellPresses) {
         if (ev.dump().find("salutsound") != std::string::npos) ++bangs;
     EXPECT_EQ(bangs, 15);
 
-    // "Next" stored the coins and the next level and went on to the loading scene.
+    // "Next" stored the same coins and the same next level (not one more) and went on to the loading scene.
     EXPECT_EQ(next["scene"], "Loading");
     EXPECT_EQ(next["store"]["MONEY"], coins);
     EXPECT_EQ(next["store"]["LEVEL"], 2);

@@ -17,6 +17,7 @@
 #include "engine/base/start_trace.h"
 #include "engine/base/store.h"
 #include "engine/base/system.h"
+#include "engine/platform/save_notice.h"
 #include "engine/platform/window_loss.h"
 #include "engine/platform/window_size_store.h"
 #include "engine/render/renderer.h"
@@ -134,11 +135,12 @@ private:
         }
         engine_.frame(dt);
         ++stats_.frames;
-        store_.saveIfDirty();
+        store_.saveIfDirty(engine_.time());
         if (device_.noticeCount() != noticesSeen_) {
             noticesSeen_ = device_.noticeCount();
             renderer_.setNotice(device_.lastNotice(), 2.5);
         }
+        saveNotice_.update(store_, renderer_);
         return !device_.quitRequested();
     }
 
@@ -187,6 +189,7 @@ private:
     Presenter& presenter_;
     WindowStats& stats_;
     int noticesSeen_;
+    SaveRefusalNotice saveNotice_;
     FramePacer pacer_;
     // A window destroyed from outside closes as the close does; a cut connection stores first.
     WindowLoss windowLoss_;

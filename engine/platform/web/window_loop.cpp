@@ -13,6 +13,7 @@
 #include "engine/platform/rest_wait.h"
 #include "engine/base/start_trace.h"
 #include "engine/base/store.h"
+#include "engine/platform/save_notice.h"
 #include "engine/platform/web/canvas_presenter.h"
 #include "engine/platform/web/page.h"
 #include "engine/render/renderer.h"
@@ -155,11 +156,12 @@ private:
     void logicFrame() {
         device_.tick(kFramePeriod);
         engine_.frame(float(kFramePeriod));
-        store_.saveIfDirty();
+        store_.saveIfDirty(engine_.time());
         if (device_.noticeCount() != noticesSeen_) {
             noticesSeen_ = device_.noticeCount();
             renderer_.setNotice(device_.lastNotice(), 2.5);
         }
+        saveNotice_.update(store_, renderer_);
         if (device_.quitRequested()) quit();
     }
 
@@ -193,6 +195,7 @@ private:
     WindowOptions opt_;
     SDL_Window* window_;
     int noticesSeen_;
+    SaveRefusalNotice saveNotice_;
     FramePacer pacer_;
     CanvasPresenter presenter_;
     SdlEventTranslator translator_;

@@ -1,5 +1,7 @@
 #include "engine/base/store.h"
 
+#include <cerrno>
+
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -10,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/safe_file.h"
+
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using engine::Store;
+using json = nlohmann::json;
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 class TempDir {
@@ -225,6 +230,107 @@ TEST_F(StoreFileTest, SaveFailureIsLoggedOnceAndKeepsTheStoreDirty) {
     ASSERT_EQ(logLines.size(), 1u);
     EXPECT_NE(logLines[0].find("failed"), std::string::npos);
     EXPECT_EQ(store.getInt("MONEY"), 5) << "the values stay readable in memory";
+    EXPECT_EQ(store.refusal(), engine::SaveRefusal::Failed);
+}
+
+// A disk that refuses writes, then takes them again.
+struct RefusingDisk {
+    bool refuses = true;
+    int failWith = 0;  // the errno of a refused write (0: a failure without one)
+    int tries = 0;
+    Store::FileWriter writer() {
+        return [this](const fs::path& f, const std::string& data, std::string* error, int* code) {
+            ++tries;
+            if (!refuses) return engine::saveFile(f.string(), data, error, {}, code);
+            *error = "refused";
+            *code = failWith;
+            return false;
+        };
+    }
+};
+
+TEST_F(StoreFileTest, ARefusedSaveStaysDirtyKeepsTheOldFileAndIsTriedAgainUntilOneLands) {
+    using engine::SaveRefusal;
+    struct Case {
+        int error;
+        SaveRefusal refusal;
+    };
+    for (const Case& c : {Case{ENOSPC, SaveRefusal::StorageFull}, Case{EDQUOT, SaveRefusal::StorageFull},
+                          Case{EIO, SaveRefusal::Failed}, Case{EACCES, SaveRefusal::Failed}, Case{0, SaveRefusal::Failed}}) {
+        SCOPED_TRACE("errno " + std::to_string(c.error));
+        const std::string old = R"({"LEVEL": 4})";
+        writeFile(file(), old);
+        RefusingDisk disk;
+        disk.failWith = c.error;
+        store.setFileWriter(disk.writer());
+        store.open(file());
+        logLines.clear();
+        store.setInt("LEVEL", 5);
+
+        store.saveIfDirty(10.0);
+        EXPECT_EQ(disk.tries, 1);
+        EXPECT_EQ(store.refusal(), c.refusal);
+        EXPECT_TRUE(store.dirty());
+        EXPECT_EQ(readFile(file()), old) << "the old save stays whole";
+        EXPECT_EQ(logLines.size(), 1u);
+
+        // The frames try again only every few seconds; an explicit save tries at once.
+        store.saveIfDirty(10.5);
+        store.saveIfDirty(12.9);
+        EXPECT_EQ(disk.tries, 1);
+        store.flush();
+        EXPECT_EQ(disk.tries, 2);
+        store.saveIfDirty(15.8);
+        EXPECT_EQ(disk.tries, 2);
+        store.saveIfDirty(16.0);
+        EXPECT_EQ(disk.tries, 3);
+        EXPECT_EQ(store.refusal(), c.refusal);
+        EXPECT_EQ(logLines.size(), 1u) << "a run of refusals is logged once";
+
+        // The disk takes writes again: the next try lands.
+        disk.refuses = false;
+        store.saveIfDirty(17.0);
+        EXPECT_EQ(disk.tries, 3);
+        store.saveIfDirty(19.1);
+        EXPECT_EQ(disk.tries, 4);
+        EXPECT_EQ(store.refusal(), SaveRefusal::None);
+        EXPECT_FALSE(store.dirty());
+        Store check;
+        check.open(file());
+        EXPECT_EQ(check.getInt("LEVEL"), 5);
+        store.setFileWriter({});
+    }
+}
+
+// The browser writes the file, then its database says whether the save landed.
+TEST_F(StoreFileTest, APlatformRefusalStandsUntilThePlatformSaysASaveLanded) {
+    using engine::SaveRefusal;
+    for (SaveRefusal why : {SaveRefusal::StorageFull, SaveRefusal::Unavailable, SaveRefusal::Failed}) {
+        SCOPED_TRACE(int(why));
+        store.open(file());
+        int handed = 0;
+        store.setSaveListener([&] { ++handed; });
+        store.setInt("MONEY", 7 + int(why));
+        store.saveIfDirty(100.0);
+        ASSERT_EQ(handed, 1);
+        EXPECT_EQ(store.refusal(), SaveRefusal::None);
+
+        store.saveRefused(why);
+        EXPECT_EQ(store.refusal(), why);
+        EXPECT_TRUE(store.dirty());
+        store.saveIfDirty(101.0);
+        EXPECT_EQ(handed, 1);
+        store.saveIfDirty(103.5);
+        EXPECT_EQ(handed, 2) << "tried again after the interval";
+        EXPECT_EQ(store.refusal(), why) << "written is not landed";
+        EXPECT_FALSE(store.dirty());
+
+        store.saveLanded();
+        EXPECT_EQ(store.refusal(), SaveRefusal::None);
+        store.saveIfDirty(104.0);
+        EXPECT_EQ(handed, 2);
+        store.setSaveListener({});
+    }
 }
 
 TEST_F(StoreFileTest, ValidEdgeFilesLoadWithoutComplaint) {
@@ -267,15 +373,6 @@ TEST_F(StoreFileTest, DamagedFilesAreSetAsideLoggedOnceAndTheStoreStartsEmpty) {
         {"bare number", "5"},
         {"bare string", "\"LEVEL\""},
         {"null", "null"},
-        {"nested object", R"({"A":{"B":1}})"},
-        {"array value", R"({"A":[1]})"},
-        {"float value", R"({"A":1.5})"},
-        {"exponent value", R"({"A":1e3})"},
-        {"bool value", R"({"A":true})"},
-        {"null value", R"({"A":null})"},
-        {"int above int32", R"({"A":2147483648})"},
-        {"int below int32", R"({"A":-2147483649})"},
-        {"beyond 64 bits", R"({"A":184467440737095516160})"},
         {"trailing garbage", R"({"A":1} x)"},
         {"two objects", "{}{}"},
         {"invalid utf-8", std::string("{\"A\":\"\xff\xfe\"}")},
@@ -283,11 +380,7 @@ TEST_F(StoreFileTest, DamagedFilesAreSetAsideLoggedOnceAndTheStoreStartsEmpty) {
         {"comment", "{\"A\":1 /* c */}"},
         {"single quotes", "{'A':1}"},
         {"deep nesting", std::string(100000, '[') + std::string(100000, ']')},
-        {"deep object nesting", [] {
-             std::string s;
-             for (int i = 0; i < 50000; ++i) s += "{\"a\":";
-             return s + "1" + std::string(50000, '}');
-         }()},
+        {"a bad value in a truncated file", R"({"A":1.5, "LEVEL": 3)"},
         {"huge", "{\"A\":\"" + std::string(Store::kMaxFileBytes, 'x') + "\"}"},
     };
     for (const Case& c : cases) {
@@ -318,6 +411,63 @@ TEST_F(StoreFileTest, DamagedFilesAreSetAsideLoggedOnceAndTheStoreStartsEmpty) {
         check.setLogger([](const std::string&) { ADD_FAILURE() << "fresh save did not load"; });
         check.open(file());
         EXPECT_EQ(check.getInt("LEVEL"), 1);
+    }
+}
+
+// A value the store cannot hold falls back for its key alone: the other keys load, the file is
+// copied aside once (byte for byte) and the next save writes the readable keys back.
+TEST_F(StoreFileTest, ABadValueFallsBackForItsKeyAloneAndTheFileIsCopiedAsideOnce) {
+    const std::string deep = [] {
+        std::string s;
+        for (int i = 0; i < 50000; ++i) s += "{\"a\":";
+        return s + "1" + std::string(50000, '}');
+    }();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        json loads;
+    };
+    const std::vector<Case> cases = {
+        {"coins past the int range", R"({"LEVEL": 3, "MONEY": 2147483648, "RECORD": 900})", {{"LEVEL", 3}, {"RECORD", 900}}},
+        {"level below the int range", R"({"LEVEL": -2147483649, "MONEY": 5})", {{"MONEY", 5}}},
+        {"beyond 64 bits", R"({"A": 184467440737095516160, "B": "b"})", {{"B", "b"}}},
+        {"fraction", R"({"A": 1.5, "B": 2})", {{"B", 2}}},
+        {"exponent", R"({"A": 1e3, "B": 2})", {{"B", 2}}},
+        {"true, false and null", R"({"A": true, "B": false, "C": null, "D": 4})", {{"D", 4}}},
+        {"a list", R"({"A": [1, {"x": 2}, [3]], "B": 2})", {{"B", 2}}},
+        {"an object", R"({"A": {"B": 1}, "C": "c"})", {{"C", "c"}}},
+        {"only bad values", R"({"A": {"B": 1}})", json::object()},
+        {"deep nesting under a key", "{\"z\": 1, \"deep\": " + deep + "}", {{"z", 1}}},
+        {"a good value repeated by a bad one", R"({"A": 1, "A": 1.5, "B": 2})", {{"B", 2}}},
+        {"a bad value repeated by a good one", R"({"A": 1.5, "A": 7})", {{"A", 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& d : damagedFiles(dir.path())) fs::remove(d);
+        writeFile(file(), c.bytes);
+        logLines.clear();
+
+        store.open(file());
+
+        EXPECT_EQ(store.toJson(), c.loads);
+        EXPECT_EQ(logLines.size(), 1u);
+        const auto aside = damagedFiles(dir.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readFile(aside[0]), c.bytes) << "kept byte for byte";
+        if (!logLines.empty()) {
+            EXPECT_NE(logLines[0].find(aside[0].filename().string()), std::string::npos) << logLines[0];
+        }
+        EXPECT_EQ(readFile(file()), c.bytes) << "the file stays until the next save";
+        EXPECT_TRUE(store.dirty());
+
+        store.saveIfDirty();
+        std::string why;
+        EXPECT_TRUE(Store::readable(file(), &why)) << why;
+        logLines.clear();
+        store.open(file());
+        EXPECT_EQ(store.toJson(), c.loads);
+        EXPECT_TRUE(logLines.empty()) << "copied aside once";
+        EXPECT_EQ(damagedFiles(dir.path()).size(), 1u);
     }
 }
 
@@ -360,11 +510,18 @@ TEST_F(StoreFileTest, EverySaveIsAnnouncedAndReadsBackWhereDamageDoesNot) {
     std::string why;
     EXPECT_TRUE(Store::readable(file(), &why)) << why;
 
-    for (const char* damaged : {"", "{\"MONEY\": 1.5}", "[1]", "{\"a\": {\"b\": 1}}", "{\"MONEY\": 12"}) {
+    for (const char* damaged : {"", "[1]", "{\"MONEY\": 12"}) {
         writeFile(file(), damaged);
         why.clear();
         EXPECT_FALSE(Store::readable(file(), &why)) << damaged;
         EXPECT_EQ(why, "is not a valid player-state file") << damaged;
+    }
+    // A save never holds a value that would fall back.
+    for (const char* partly : {"{\"MONEY\": 1.5}", "{\"a\": {\"b\": 1}}"}) {
+        writeFile(file(), partly);
+        why.clear();
+        EXPECT_FALSE(Store::readable(file(), &why)) << partly;
+        EXPECT_NE(why.find("no integer or text"), std::string::npos) << why;
     }
     EXPECT_FALSE(Store::readable(dir.path() / "missing.json", &why));
     EXPECT_NE(why.find("cannot be sized"), std::string::npos) << why;

@@ -107,7 +107,7 @@ TEST(LevelTable, LevelsPastTheLastLoadTheLastRecordInTheScene) {
         EXPECT_EQ(lv.ls().newstenaint, 9);
         EXPECT_EQ(lv.board(), boardNames(last));
         EXPECT_EQ(leveltest::text(lv.h, "newscoretext"), "1468");
-        EXPECT_EQ(leveltest::text(lv.h, "leveltextstart"), "Level " + std::to_string(level));
+        EXPECT_EQ(leveltest::text(lv.h, "leveltextstart"), "Level 375") << "the number shown stays within the table";
     }
 }
 

@@ -246,6 +246,7 @@ TEST_F(QuitSignal, EndsTheRunAndKeepsAPassedLevel) {
         {Phase::Shower, SIGTERM},
         {Phase::Panel, SIGTERM},
         {Phase::Panel, SIGINT},
+        {Phase::Panel, SIGKILL},  // no chance to store anything: the panel's arrival stored the pass
         {Phase::MidLevel, SIGTERM},
     };
     int run = 0;
@@ -269,9 +270,13 @@ TEST_F(QuitSignal, EndsTheRunAndKeepsAPassedLevel) {
         }
         kill(pid, c.signal);
         const int status = finish(pid);
-        ASSERT_TRUE(WIFEXITED(status)) << output(name);
-        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << output(name);
-        EXPECT_NE(output(name).find("stopped by signal"), std::string::npos) << output(name);
+        if (c.signal == SIGKILL) {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << output(name);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << output(name);
+            EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << output(name);
+            EXPECT_NE(output(name).find("stopped by signal"), std::string::npos) << output(name);
+        }
 
         const json saved = readJson(dir_ / "data" / "player-state.json");
         ASSERT_TRUE(saved.is_object()) << output(name);
@@ -281,10 +286,13 @@ TEST_F(QuitSignal, EndsTheRunAndKeepsAPassedLevel) {
             EXPECT_EQ(saved, dump["store"]);  // nothing new
         } else {
             EXPECT_TRUE(gs["levelpassed"].get<bool>());
-            EXPECT_EQ(dump["store"]["LEVEL"], 1);
+            // The panel stores the pass the moment it arrives; the shower's coins are stored on leaving.
+            EXPECT_EQ(dump["store"]["LEVEL"], c.phase == Phase::Panel ? 2 : 1);
             EXPECT_EQ(saved["LEVEL"], 2);
             EXPECT_EQ(saved["MONEY"], gs["money"].get<int>() + coinsToCome(dump));
             EXPECT_GT(saved["MONEY"].get<int>(), 0);
+            EXPECT_EQ(saved["RECORD"], dump["store"]["RECORD"]);
+            EXPECT_GT(saved["RECORD"].get<int>(), 0) << "the record of the pass";
         }
 
         // Starting again finds the next level and the coins.

@@ -157,14 +157,47 @@ TEST(LevelButtons, OnlyNextAndHomeStoreTheCoinsAndTheNextLevel) {
     }
 }
 
-// A damaged store may hold the largest level number there is: leaving it keeps that number
-// instead of overflowing.
-TEST(LevelButtons, TheLargestLevelNumberStaysWhereItIs) {
+// The pass is stored (and flushed) the moment the level-passed panel comes up; each button then
+// leaves the store as it did when only the buttons stored: "next" and "home" the next level (not one
+// past it) and the coins, "repeat" and the restart the level just passed with the coins it started
+// with.
+TEST(LevelButtons, AfterThePanelStoredThePassEveryButtonLeavesTheStoreAsBefore) {
+    for (const Button& b : {Button{"DaleeLevelOn", true, "Loading"}, Button{"HoumeLevelOn", true, "Houmegame"},
+                            Button{"ReplayLevelOff", false, "Loading"}, Button{"ButtonReset", false, "Game"}}) {
+        SCOPED_TRACE(b.op);
+        qvtest::LevelFixture lv({.ints = {{"MONEY", 5}}});
+        lv.untilPlayable();
+        playToTarget(lv);
+        ASSERT_TRUE(lv.until([&] { return lv.ps().level_on; }, 2000)) << "the panel never came up";
+        const int coins = lv.gs().money, record = lv.ss().newscore;
+        ASSERT_GT(coins, 5);
+        auto& st = lv.h.store();
+        EXPECT_EQ(st.getInt("LEVEL"), 2);
+        EXPECT_EQ(st.getInt("MONEY"), coins);
+        EXPECT_EQ(st.getInt("RECORD"), record);
+        EXPECT_FALSE(st.dirty()) << "flushed at once";
+
+        lv.h.frames(30);  // the fireworks meanwhile
+        std::string op = b.op;
+        if (op == "DaleeLevelOn") lv.gs().DaleeLevelOn();
+        if (op == "HoumeLevelOn") lv.gs().HoumeLevelOn();
+        if (op == "ReplayLevelOff") lv.gs().ReplayLevelOff();
+        if (op == "ButtonReset") lv.gs().ButtonReset();
+        EXPECT_EQ(st.getInt("LEVEL"), b.stores ? 2 : 1);
+        EXPECT_EQ(st.getInt("MONEY"), b.stores ? coins : 5);
+        EXPECT_EQ(st.getInt("RECORD"), record);
+        EXPECT_FALSE(st.dirty());
+    }
+}
+
+// A damaged store may hold the largest level number there is: it plays the last level, and leaving
+// it stores the one after the last instead of overflowing.
+TEST(LevelButtons, TheLargestLevelNumberPlaysTheLastLevel) {
     constexpr int kLargest = std::numeric_limits<int>::max();
     qvtest::LevelFixture lv({.ints = {{"LEVEL", kLargest}}});
-    EXPECT_EQ(lv.gs().level, kLargest);
+    EXPECT_EQ(lv.gs().level, 375);
     lv.gs().DaleeLevelOn();
-    EXPECT_EQ(lv.h.store().getInt("LEVEL"), kLargest);
+    EXPECT_EQ(lv.h.store().getInt("LEVEL"), 376);
 }
 
 class LevelFailed : public ::testing::Test {

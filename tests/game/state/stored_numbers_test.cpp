@@ -4,6 +4,9 @@
 // as level 1; and no text on the screen shows a negative number.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <climits>
 #include <functional>
 #include <map>
@@ -177,6 +180,57 @@ TEST(StoredNumbers, TheOneSumHoldsAtBothLimits) {
     } cases[] = {{INT_MAX, 1, INT_MAX},     {INT_MAX - 20, 50, INT_MAX}, {INT_MIN, -1, INT_MIN}, {INT_MIN, -400, INT_MIN},
                  {INT_MAX, INT_MAX, INT_MAX}, {INT_MIN, INT_MAX, -1},    {5, -400, -395},        {0, 0, 0}};
     for (const Case& c : cases) EXPECT_EQ(game::saturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+}
+
+// A damaged player-state file, read key by key: each key that cannot be read falls back alone
+// (absent: the scene creates its default), the level shown stays within the table, and the file
+// is kept aside as it was.
+TEST(DamagedSave, EachKeyIsReadOnItsOwnAndTheLevelStaysWithinTheTable) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* homeLevel;   // the home screen's level button
+        const char* levelStart;  // the level's start panel
+        const char* homeMoney;
+        const char* homeRecord;
+        int keptAside;  // copies of the file kept aside
+    };
+    const Case cases[] = {
+        {"a level past the table", R"({"LEVEL": 99999, "MONEY": 40, "RECORD": 1200})", "Level: 375", "Level 375", "40", "1200", 0},
+        {"coins past the int range", R"({"LEVEL": 7, "MONEY": 2147483648, "RECORD": 900})", "Level: 7", "Level 7", "0", "900", 1},
+        {"a level past the int range", R"({"LEVEL": 2147483648, "MONEY": 12, "RECORD": 5})", "Level: 1", "Level 1", "12", "5", 1},
+        {"a fraction, a text and a list", R"({"LEVEL": 3.5, "MONEY": "lots", "RECORD": [1], "quantity0": true})", "Level: 1",
+         "Level 1", "0", "0", 1},
+        {"not JSON at all", "LEVEL=3", "Level: 1", "Level 1", "0", "0", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* scene : {"Houmegame", "Game"}) {
+            SCOPED_TRACE(scene);
+            hometest::Home t(withStore({}));
+            engine::Store& st = t.h.store();
+            std::ofstream(st.file(), std::ios::binary) << c.bytes;
+            st.open(st.file());
+            t.h.loadScene(scene);
+            t.h.frames(2);
+            if (std::string(scene) == "Houmegame") {
+                EXPECT_EQ(text(t.h, "textlevel"), c.homeLevel);
+                EXPECT_EQ(text(t.h, "textmoney"), c.homeMoney);
+                EXPECT_EQ(text(t.h, "textrecord"), c.homeRecord);
+                EXPECT_EQ(st.getInt("quantity0"), 3) << "an unreadable stock takes the default";
+            } else {
+                EXPECT_EQ(text(t.h, "leveltextstart"), c.levelStart);
+            }
+            int aside = 0;
+            for (const auto& e : std::filesystem::directory_iterator(st.file().parent_path()))
+                if (e.path().filename().string().find(".damaged-") != std::string::npos) {
+                    ++aside;
+                    std::ifstream in(e.path(), std::ios::binary);
+                    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), c.bytes) << "kept as it was";
+                }
+            EXPECT_EQ(aside, c.keptAside);
+        }
+    }
 }
 
 }  // namespace
