@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/safe_file.h"
+#include "engine/base/safe_file.h"
 
 #include <unistd.h>
 

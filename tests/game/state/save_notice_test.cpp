@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "engine/platform/safe_file.h"
+#include "engine/base/safe_file.h"
 #include "engine/render/renderer.h"
 #include "game/state/save_notice.h"
 #include "tests/game/home/home_scene.h"
