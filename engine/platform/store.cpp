@@ -297,6 +297,13 @@ void Store::flush() {
     lastSaveFailed_ = true;
 }
 
+void Store::saveRefused(SaveRefusal why) {
+    refusal_ = why;
+    if (why != SaveRefusal::None) dirty_ = true;
+}
+
+void Store::saveLanded() { refusal_ = SaveRefusal::None; }
+
 void Store::saveIfDirty() {
     if (dirty_) flush();
 }

@@ -12,6 +12,9 @@
 
 namespace engine {
 
+// Why the last save did not reach the lasting storage behind the file (a browser's database).
+enum class SaveRefusal { None, StorageFull, Unavailable, Failed };
+
 // The player-state store: string keys mapping to a 32-bit integer or a string.
 //
 // Reads never fail: an absent key (or one holding the other type) reads as 0 or "".
@@ -57,6 +60,12 @@ public:
     // Called after every save that reached the file.
     void setSaveListener(std::function<void()> listener) { saveListener_ = std::move(listener); }
 
+    // What the lasting storage behind the file said of the last save: it is in (saveLanded) or it
+    // was refused (saveRefused: the store is dirty again, so the save is tried again).
+    void saveRefused(SaveRefusal why);
+    void saveLanded();
+    SaveRefusal refusal() const { return refusal_; }
+
     // Whether `file` reads back as a store (what open() would accept); says why not.
     static bool readable(const std::filesystem::path& file, std::string* why);
 
@@ -70,6 +79,7 @@ private:
     std::filesystem::path file_;
     bool dirty_ = false;
     bool lastSaveFailed_ = false;
+    SaveRefusal refusal_ = SaveRefusal::None;
     Logger logger_;
     std::function<void()> saveListener_;
 };
