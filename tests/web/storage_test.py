@@ -154,6 +154,25 @@ OLD_IDBFS = r"""
 })()
 """
 
+# Another database of the site filled until the site's storage takes no more (ever smaller
+# records, down to a few bytes).
+FILL = r"""
+(async () => {
+  const d = await qvt.open("filler", 1, (d) => d.createObjectStore("x"));
+  let n = 0;
+  for (let size = 1 << 20; size >= 16; ) {
+    const tx = d.transaction("x", "readwrite");
+    const bytes = new Uint8Array(size);  // (not to be squeezed by the browser)
+    for (let i = 0, x = n + 1; i < size; ++i) { x = (Math.imul(x, 1103515245) + 12345) >>> 0; bytes[i] = x >>> 24; }
+    tx.objectStore("x").put(bytes, n++);
+    const ok = await new Promise((done) => { tx.oncomplete = () => done(true); tx.onabort = () => done(false); });
+    if (!ok) size >>= 1;
+  }
+  d.close();
+  return n > 1;
+})()
+"""
+
 # The database as the player's browser holds it before the game starts: (case, the set-up, the
 # save the game must start from (None: a first start), how many records must be kept aside).
 BIG = "x" * (15 << 20)
@@ -252,17 +271,20 @@ class StorageSite:
         next start shows LEVEL 2."""
         play = self.play
         with StaticServer(self.site) as server, Browser(**PHONE) as browser:
+            # The site's room: what the game's files and saves take, and some; the rest is filled
+            # by another of the site's databases before the pass is kept, and given back after.
+            blank = browser.open(None)
+            blank.send("Storage.overrideQuotaForOrigin", {"origin": server.url.rstrip("/"), "quotaSize": 24 << 20})
             screen = play.home(browser, server.url)
             tools(screen.tab)
             play.play_level_one(screen)
-            origin = server.url.rstrip("/")
             mark = screen.tab.mark()
-            screen.tab.send("Storage.overrideQuotaForOrigin", {"origin": origin, "quotaSize": 1})
+            check(screen.tab.evaluate(FILL, timeout=120), "the site's storage could not be filled")
             screen.tap(*world_of(play.refs.state("passed"), "buttonnext"))
             screen.tab.wait_console(r"could not be saved: the browser's storage for this site is full", start=mark, timeout=15)
             level = json.loads(records(screen.tab)["files"].get(SAVE) or "{}").get("LEVEL")
             check(level == 1, f"with the storage full the database holds LEVEL {level}")
-            screen.tab.send("Storage.overrideQuotaForOrigin", {"origin": origin})
+            screen.tab.evaluate("new Promise((ok) => { indexedDB.deleteDatabase('filler').onsuccess = () => ok(true); })")
             kept_save(screen.tab, 2)
             screen.tab.reload()
             loading_gone(screen.tab)

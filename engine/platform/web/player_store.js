@@ -248,8 +248,11 @@ Module["qvPlayerStore"] = (function () {
   // Writes the records (name: bytes) and removes the names in `gone`, in one transaction, then
   // reads them back; resolves when all of it is in, else rejects with "full", "unavailable" or
   // "failed" (and the error).
+  var writes = 0, lastWrite = {};  // name: the number of its latest write
   function write(records, gone) {
     var names = Object.keys(records);
+    var mine = ++writes;
+    names.forEach(function (name) { lastWrite[name] = mine; });
     return database().then(function (d) {
       var tx;
       try {
@@ -269,7 +272,9 @@ Module["qvPlayerStore"] = (function () {
         return Promise.all(names.map(function (name) { return asked(s.get(name)); }));
       }).then(function (back) {
         names.forEach(function (name, i) {
-          if (!same(bytesOf(back[i]), records[name]) && !(keptAside(name) && back[i] === undefined)) {
+          // (a later save of the file may already be in: that one is read back itself)
+          if (!same(bytesOf(back[i]), records[name]) && lastWrite[name] === mine &&
+              !(keptAside(name) && back[i] === undefined)) {
             throw new DOMException(name + " read back differs", "DataError");
           }
         });
