@@ -13,10 +13,10 @@ namespace engine::web {
 namespace {
 
 Listeners g_listeners;
-std::map<int, std::function<void(bool)>> g_pending;  // answers the page owes, by their number
+std::map<int, std::function<void(int)>> g_pending;  // answers the page owes, by their number
 int g_nextPending = 1;
 
-int owe(std::function<void(bool)> done) {
+int owe(std::function<void(int)> done) {
     const int id = g_nextPending++;
     g_pending[id] = std::move(done);
     return id;
@@ -51,12 +51,12 @@ EMSCRIPTEN_KEEPALIVE void qv_page_frame() {
 EMSCRIPTEN_KEEPALIVE void qv_page_away() {
     if (engine::web::g_listeners.away) engine::web::g_listeners.away();
 }
-EMSCRIPTEN_KEEPALIVE void qv_page_answer(int id, int ok) {
+EMSCRIPTEN_KEEPALIVE void qv_page_answer(int id, int answer) {
     auto it = engine::web::g_pending.find(id);
     if (it == engine::web::g_pending.end()) return;
     auto done = std::move(it->second);
     engine::web::g_pending.erase(it);
-    if (done) done(ok != 0);
+    if (done) done(answer);
 }
 }
 
@@ -149,50 +149,100 @@ EM_JS(void, qv_listen, (), {
     });
 });
 
-// The folder SDL keeps the player's files in (SDL_GetPrefPath: /libsdl/<org>/<app>/) is mounted
-// from IndexedDB before the game starts (page_start.js). One file goes in one transaction, with
-// the folders above it, at once: begun in the call, so also from a page that is being closed.
-EM_JS(void, qv_persist_file, (const char* path), {
+// The player's files go into the page's database (player_store.js) at once: begun in the call, so
+// also from a page that is being closed. Each write is answered (qv_page_answer): 0 in and read
+// back, 1 the storage is full, 2 no database, 3 refused otherwise. A page that lost the play to
+// another tab writes nothing more; one that the browser woke from a freeze first makes sure it
+// still holds it.
+EM_JS(void, qv_persist_file, (const char* path, int id), {
     var file = UTF8ToString(path);
-    var mount = Module["qvStoreMount"];
+    var store = Module["qvPlayerStore"];
     var page = Module["qvPage"] || (Module["qvPage"] = {});
+    var run = function() {
     if (page.away) return;  // another tab plays on: its saves are the player's now
-    var db = mount && IDBFS.dbs[mount];
-    if (!db) {
-        console.warn("quellivox: no storage for " + file);
+    var name = store.nameOf(file);
+    var answer = function(code, why) {
+        if (code === 0) {
+            if (page.refused) console.log("quellivox: the game is saved again");
+            page.refused = null;
+        } else if (page.refused !== why) {  // said once, not at every try again
+            page.refused = why;
+            console.warn("quellivox: the game could not be saved: " + why);
+        }
+        _qv_page_answer(id, code);
+    };
+    var bytes;
+    try {
+        bytes = store.read(file);
+    } catch (e) {
+        answer(3, file + " cannot be read (" + e + ")");
         return;
     }
-    try {
-        var entries = [];
-        var node = FS.lookupPath(file).node;
-        var stat = FS.stat(file);
-        entries.push([file, {"timestamp": stat.mtime, "mode": stat.mode, "contents": MEMFS.getFileDataAsTypedArray(node)}]);
-        for (var dir = PATH.dirname(file); dir.length > mount.length && dir.indexOf(mount) === 0; dir = PATH.dirname(dir)) {
-            var ds = FS.stat(dir);
-            entries.push([dir, {"timestamp": ds.mtime, "mode": ds.mode}]);
+    var records = {};
+    records[name] = bytes;
+    var written = store.write(records);
+    // The tab that takes over waits for this save before it reads the storage.
+    page.lastSave = written.catch(function() {});
+    written.then(function() {
+        answer(0);
+        // A player who comes back and plays on has progress worth keeping: the browser is asked
+        // (once) not to clear the storage when it runs short of room.
+        var before = store.atStart[name];
+        if (!page.keepAsked && before && before.length && navigator.storage && navigator.storage.persist &&
+            !(before.length === bytes.length && before.every(function(b, i) { return b === bytes[i]; }))) {
+            page.keepAsked = true;
+            navigator.storage.persist().then(function(kept) {
+                console.log("quellivox: the storage is " + (kept ? "kept" : "not kept") + " when room runs short");
+            }, function() {});
         }
-        var tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
-        var store = tx.objectStore(IDBFS.DB_STORE_NAME);
-        for (var i = entries.length - 1; i >= 0; --i) store.put(entries[i][1], entries[i][0]);
-        tx.onerror = function(e) {
-            console.warn("quellivox: " + file + " could not be kept: " + tx.error);
-            e.preventDefault();
-        };
-        // The tab that takes over waits for this save before it reads the storage.
-        page.lastSave = new Promise(function(done) {
-            tx.addEventListener("complete", done);
-            tx.addEventListener("abort", done);
-        });
-        if (tx.commit) tx.commit();
-    } catch (e) {
-        console.warn("quellivox: " + file + " could not be kept: " + e);
+    }, function(e) {
+        var codes = {"full": 1, "unavailable": 2, "failed": 3};
+        var what = {"full": "the browser's storage for this site is full", "unavailable": "the browser's storage cannot be opened",
+                    "failed": "the browser's storage refused it"};
+        answer(codes[e.kind] || 3, what[e.kind] + " (" + (e.error && e.error.name || e.error) + ")");
+    });
+    };
+    if (page.unsure) {  // (the latest save is the one to write once the check is done)
+        page.afterCheck = run;
+    } else {
+        run();
     }
 });
 
+// After the store opened: what it changed in the folder (a save that could not be read kept
+// aside, which then goes out of the page's memory: the database keeps it) into the database.
 EM_JS(void, qv_persist_folder, (), {
-    if (!Module["qvStoreMount"] || (Module["qvPage"] && Module["qvPage"].away)) return;
-    FS.syncfs(false, function(err) {
-        if (err) console.warn("quellivox: the saved game could not be kept: " + err);
+    var store = Module["qvPlayerStore"];
+    var page = Module["qvPage"] || (Module["qvPage"] = {});
+    if (!store || page.away) return;
+    var records = {}, gone = [], any = false;
+    var names;
+    try {
+        names = FS.readdir(store.folder);
+    } catch (e) {
+        return;
+    }
+    names.forEach(function(name) {
+        if (name === "." || name === ".." || store.leftover(name) || store.atStart[name]) return;
+        var path = store.folder + "/" + name;
+        if (!FS.isFile(FS.stat(path).mode)) return;
+        records[name] = store.read(path);
+        any = true;
+    });
+    Object.keys(store.atStart).forEach(function(name) {
+        if (names.indexOf(name) < 0) {
+            gone.push(name);
+            any = true;
+        }
+    });
+    if (!any) return;
+    page.lastSave = store.write(records, gone).then(function() {
+        Object.keys(records).forEach(function(name) {
+            if (store.keptAside(name)) FS.unlink(store.folder + "/" + name);
+        });
+        gone.forEach(function(name) { delete store.atStart[name]; });
+    }, function(e) {
+        console.warn("quellivox: the kept files could not be stored (" + (e.error || e.kind) + ")");
     });
 });
 
@@ -269,7 +319,13 @@ void listen(Listeners listeners) {
     qv_listen();
 }
 
-void persistFile(const std::string& path) { qv_persist_file(path.c_str()); }
+void persistFile(const std::string& path, std::function<void(SaveRefusal)> done) {
+    qv_persist_file(path.c_str(), owe([done = std::move(done)](int code) {
+        static constexpr SaveRefusal kByCode[] = {SaveRefusal::None, SaveRefusal::StorageFull, SaveRefusal::Unavailable,
+                                                  SaveRefusal::Failed};
+        if (done) done(code >= 0 && code < 4 ? kByCode[code] : SaveRefusal::Failed);
+    }));
+}
 
 void persistFolder() { qv_persist_folder(); }
 
@@ -291,7 +347,9 @@ bool shareSheet(const std::string& subject, const std::string& text, const std::
 }
 
 void copyToClipboard(const std::string& text, std::function<void(bool)> done) {
-    qv_copy_to_clipboard(text.c_str(), owe(std::move(done)));
+    qv_copy_to_clipboard(text.c_str(), owe([done = std::move(done)](int ok) {
+        if (done) done(ok != 0);
+    }));
 }
 
 }  // namespace engine::web

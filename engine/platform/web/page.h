@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/platform/store.h"
+
 namespace engine::web {
 
 // The canvas's size in CSS pixels, and the screen's device pixels per CSS pixel.
@@ -41,11 +43,13 @@ void stopped(const std::string& what);
 // Starts listening; the back key takes one entry of the tab's history, pushed again after each use.
 void listen(Listeners listeners);
 
-// The player state's storage: the folder the page keeps in IndexedDB (loaded before the game
-// starts) and the write of one file of it, in one transaction, begun at once. A save is whole in
-// the database or not there at all.
-void persistFile(const std::string& path);
-// Every change under the kept folder (a file set aside, one removed) into the database.
+// The player state's storage: the folder the page keeps in its IndexedDB database (read before
+// the game starts) and the write of one file of it, in one transaction, begun at once, then read
+// back. A save is whole in the database or not there at all; `done` learns later which
+// (SaveRefusal::None: it is in), unless the game went on in another tab (then nothing is written).
+void persistFile(const std::string& path, std::function<void(SaveRefusal)> done);
+// What the store changed in the kept folder when it opened (a file kept aside, one moved away)
+// into the database.
 void persistFolder();
 
 // The page's sound held (while the page is hidden, or after the game quit) or going on

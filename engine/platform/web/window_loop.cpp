@@ -231,7 +231,16 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, Device& device, 
     renderer.setPictureMemory(kPictureMemory);
     // The run lives as long as the page; the browser calls it back at its display's rate.
     g_run = new BrowserRun(engine, renderer, store, device, opt, window);
-    store.setSaveListener([path = store.file().string()] { web::persistFile(path); });
+    // Each save into the browser's storage; the store learns whether it is in or was refused.
+    store.setSaveListener([&store, path = store.file().string()] {
+        web::persistFile(path, [&store](SaveRefusal why) {
+            if (why == SaveRefusal::None) {
+                store.saveLanded();
+            } else {
+                store.saveRefused(why);
+            }
+        });
+    });
     // A save that could not be read was set aside when the store opened: into the storage with it.
     web::persistFolder();
     web::listen({[](bool hidden) { g_run->visibility(hidden); }, [] { g_run->leaving(); }, [] { g_run->backKey(); },
