@@ -180,8 +180,10 @@ std::string SoakChecks::afterFrame() {
         if (bad.empty()) bad = checkGrid(tiles, "tile", struckMayStay ? struckTileName : tileName);
         if (!bad.empty()) return bad;
         // Settled: nothing pending and nothing changed for some frames in a row (a tile that has
-        // just lost the tiles under it is still for a frame or two).
-        const bool still = cells && tiles && !cells->empty() && fallSettled(boardProbe_, *cells, *tiles);
+        // just lost the tiles under it is still for a frame or two). While the game is held still
+        // (a video card over it) nothing moves at all: tiles a blow has just left hanging wait
+        // there, still, until the card goes.
+        const bool still = !e.heldStill() && cells && tiles && !cells->empty() && fallSettled(boardProbe_, *cells, *tiles);
         const std::size_t look = still ? boardLook(*cells, *tiles) : 0;
         quietFrames_ = still && look == lastLook_ ? quietFrames_ + 1 : 0;
         lastLook_ = look;

@@ -32,7 +32,8 @@ namespace app {
 //   tile the hammer's blow touched may be "8" until the blow's name repair has run, or in the
 //   coin shower until it turns into a coin);
 // - after every fall settles (nothing of the turn or of column closing pending, no cell name
-//   still to fall, every tile still, the same names and places for a few frames in a row), every cell named with a kind has exactly one live tile
+//   still to fall, every tile still, the same names and places for a few frames in a row, and
+//   the game not held still under a video card), every cell named with a kind has exactly one live tile
 //   lying on it, of its name (but while the hammer's name repair is pending), and an empty or
 //   dead cell has none;
 // - the stored stocks "quantity0".."quantity4" and "MONEY", and the level's coin balance, are

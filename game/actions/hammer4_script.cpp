@@ -54,7 +54,9 @@ void Hammer4Script::update() {
     }
     if (time) {
         timer += deltaTime();
-        if (timer > 1) {
+        // While columns close the repair waits for them (a few frames): run then, it would find
+        // nothing to do and the tiles the blow touched would keep "8" for good.
+        if (timer > 1 && !(gs && gs->startbool)) {
             HammerPro();
             if (gs) gs->proverka = true;
             timer = 0;

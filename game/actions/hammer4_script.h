@@ -2,7 +2,8 @@
 #pragma once
 // The hammer "hammer4": what its head does at the strike. Every board object its area touches is
 // marked "8" for the turn cycle to destroy; a released swing that hits pays 80 points once and
-// uses one hammer; one second after the first hit the tile names under the cells are repaired.
+// uses one hammer; one second after the first hit (or, if columns are closing then, as soon as
+// they are closed) the tile names under the cells are repaired.
 // The swing itself runs in ChoiceScript.
 #include "engine/core/engine.h"
 

@@ -8,6 +8,7 @@
 
 #include "app/app_main.h"
 #include "app/soak_runner.h"
+#include "engine/core/area.h"
 #include "engine/core/behaviour_registry.h"
 #include "game/board/game_script.h"
 #include "tests/support/level_fixture.h"
@@ -111,6 +112,39 @@ TEST(SoakChecks, EachInvariantIsCaughtOnTheLevelScene) {
         repair();
         EXPECT_EQ(checks.afterFrame(), "") << "after repairing " << c.what;
     }
+}
+
+TEST(SoakChecks, ABoardHeldStillUnderACardIsNotTakenForSettled) {
+    // A tile is destroyed and the names above it drop at once, and in that frame a video card
+    // comes up and holds the game still: the tiles above hang over the gap, not moving, for as
+    // long as the card stays. That is no fall that settled wrong; once the card goes they fall.
+    qvtest::LevelFixture lv;
+    lv.untilPlayable();
+    lv.h.frames(60);  // the walls settle on their cells
+    app::SoakChecks checks(lv.h.runtime());
+    Engine& e = lv.h.engine();
+    for (int frame = 0; frame < 8; ++frame) ASSERT_EQ(checks.afterFrame(), "");
+    Object* card = e.createObject("videocard");
+    e.holdStillExcept(card);
+    Object* gone = lv.tile(2, 4);
+    gone->name = "null2";
+    for (auto* a : gone->getAll<Area>())
+        if (!a->isTrigger) a->enabled = false;
+    for (int y = 4; y < 9; ++y) lv.cell(2, y)->name = lv.cell(2, y + 1)->name;
+    lv.cell(2, 9)->name = "9";
+    for (int frame = 0; frame < 30; ++frame) {
+        lv.h.frames(1);
+        ASSERT_EQ(checks.afterFrame(), "") << "held, frame " << frame;
+    }
+    e.destroy(card);  // the card goes, and the hold with it
+    for (int frame = 0; frame < 240; ++frame) {
+        lv.h.frames(1);
+        ASSERT_EQ(checks.afterFrame(), "") << "released, frame " << frame;
+    }
+    EXPECT_FALSE(e.heldStill());
+    // The column came down onto the gap: the board check ran on it and held.
+    Object* fell = lv.tile(2, 5);
+    EXPECT_NEAR(fell->position().y, lv.cell(2, 4)->position().y, 0.1f);
 }
 
 // ---- a whole soak over a scene with a trap in it, and its replay ----

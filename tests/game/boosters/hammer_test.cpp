@@ -100,6 +100,41 @@ TEST_F(Hammer, AStrikeOffTheBoardPlaysTheBlowAndChangesNothing) {
     EXPECT_EQ(stock(4), 2);
 }
 
+TEST_F(Hammer, TheNameRepairDueWhileAColumnClosesWaitsForIt) {
+    // Column 9 is one group of ten "5": pressed, it leaves an empty column, which is closed
+    // over a dozen frames. The blow lands low in column 0, and the tiles above fall into its
+    // area while it fades: they are touched ("8") while their cells keep their kinds, and only
+    // the name repair a second after the hit gives them their kinds back.
+    Board b = Board::noPairs();
+    for (int y = 0; y < 10; ++y) b(9, y) = "5";
+    craft(b);
+    hammerOn(cellAt(0, 1));
+    ASSERT_TRUE(h4s().time);
+    auto struckTiles = [] {
+        int n = 0;
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 10; ++y) n += lv().tile(x, y)->name == "8";
+        return n;
+    };
+    ASSERT_GT(struckTiles(), 0);
+    // The press timed so that the column closes just as the repair comes due: the marking
+    // takes 0.2 s, the empty column is seen a frame later.
+    ASSERT_TRUE(lv().until([] { return h4s().timer > 0.7f; }, 120));
+    lv().pressCell(9, 0);
+    bool dueWhileClosing = false;
+    for (int i = 0; i < 120 && (h4s().time || busy()); ++i) {
+        const bool pending = h4s().time;
+        h().frames(1);
+        if (gs().startbool && ((h4s().time && h4s().timer > 1) || (pending && !h4s().time))) dueWhileClosing = true;
+    }
+    ASSERT_TRUE(dueWhileClosing) << "the repair came due while the column closed";
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(h4s().time);
+    EXPECT_EQ(struckTiles(), 0);
+    EXPECT_EQ(lv().name(0, 0), "null");  // the column was closed
+    EXPECT_EQ(mismatchAtRest(), "");
+}
+
 TEST_F(Hammer, TheNextSwingStartsWhereTheLastOneEnded) {
     Swing first = swingAt({0, 3.0f});
     Swing second = swingAt({0, 3.0f});
