@@ -107,6 +107,9 @@ public:
         quitCard_ = card;
         quit();
     }
+    // The player has progress worth keeping (a level passed): a platform whose system may clear
+    // its storage when room runs short (a browser's site data) asks to keep it. Nothing elsewhere.
+    virtual void keepProgress() {}
     // The share sheet with a subject and a text.
     void share(const std::string& subject, const std::string& text, const ShareNotices& notices = {}) {
         shareText(subject, text, notices);

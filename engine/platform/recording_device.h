@@ -22,6 +22,10 @@ public:
         Base::shareText(subject, text, notices);
         if (events) events->recordEvent("share", subject + "\n" + text);
     }
+    void keepProgress() override {
+        Base::keepProgress();
+        if (events) events->recordEvent("keep-progress", "");
+    }
     void quit() override {
         Base::quit();
         if (events) events->recordEvent("quit", "");

@@ -32,6 +32,7 @@
 #include "engine/core/label.h"
 #include "engine/core/sound.h"
 #include "engine/base/store.h"
+#include "engine/platform/device.h"
 #include "game/board/levels_script.h"
 #include "game/board/money_script.h"
 #include "game/board/score_script.h"
@@ -636,6 +637,7 @@ void GameScript::storePassNow() {
     keepPass();
     passStored_ = true;
     moneyStoredForPass_ = store().getInt("MONEY");
+    device().keepProgress();  // a passed level is progress the system should not clear
 }
 
 void GameScript::keepPass() {

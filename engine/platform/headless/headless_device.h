@@ -43,6 +43,8 @@ public:
     const std::vector<std::string>& refusedUrls() const { return refusedUrls_; }
     const std::vector<ShareRequest>& shares() const { return shares_; }
     int quitRequests() const { return quitRequests_; }
+    void keepProgress() override { ++keepProgressAsks_; }
+    int keepProgressAsks() const { return keepProgressAsks_; }
     bool quitRequested() const override { return quitRequests_ > 0; }
 
 protected:
@@ -57,6 +59,7 @@ private:
     std::vector<std::string> refusedUrls_;
     std::vector<ShareRequest> shares_;
     int quitRequests_ = 0;
+    int keepProgressAsks_ = 0;
 };
 
 }  // namespace engine

@@ -185,16 +185,6 @@ EM_JS(void, qv_persist_file, (const char* path, int id), {
     page.lastSave = written.catch(function() {});
     written.then(function() {
         answer(0);
-        // A player who comes back and plays on has progress worth keeping: the browser is asked
-        // (once) not to clear the storage when it runs short of room.
-        var before = store.atStart[name];
-        if (!page.keepAsked && before && before.length && navigator.storage && navigator.storage.persist &&
-            !(before.length === bytes.length && before.every(function(b, i) { return b === bytes[i]; }))) {
-            page.keepAsked = true;
-            navigator.storage.persist().then(function(kept) {
-                console.log("quellivox: the storage is " + (kept ? "kept" : "not kept") + " when room runs short");
-            }, function() {});
-        }
     }, function(e) {
         var codes = {"full": 1, "unavailable": 2, "failed": 3};
         var what = {"full": "the browser's storage for this site is full", "unavailable": "the browser's storage cannot be opened",
@@ -252,6 +242,15 @@ EM_JS(void, qv_let_go, (), {
     (page.lastSave || Promise.resolve()).then(function() {
         if (page.release) page.release();
     });
+});
+
+EM_JS(void, qv_ask_to_keep_storage, (), {
+    var page = Module["qvPage"] || (Module["qvPage"] = {});
+    if (page.keepAsked || !navigator.storage || !navigator.storage.persist) return;
+    page.keepAsked = true;
+    navigator.storage.persist().then(function(kept) {
+        console.debug("quellivox: the storage is " + (kept ? "kept" : "not kept") + " when room runs short");
+    }, function() {});
 });
 
 EM_JS(void, qv_show_card, (const char* title, const char* text), {
@@ -328,6 +327,8 @@ void persistFile(const std::string& path, std::function<void(SaveRefusal)> done)
 }
 
 void persistFolder() { qv_persist_folder(); }
+
+void askToKeepStorage() { qv_ask_to_keep_storage(); }
 
 void showCard(const std::string& title, const std::string& text) { qv_show_card(title.c_str(), text.c_str()); }
 

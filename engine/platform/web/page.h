@@ -64,6 +64,11 @@ void showCard(const std::string& title, const std::string& text);
 // and once the last save is in the database the other tab may read it and play.
 void letGo();
 
+// Asks the browser (once a page) to keep the site's storage when room runs short: without it a
+// browser may clear a site's data under pressure, and WebKit clears what scripts stored after
+// seven days without a visit (unless the game was added to the home screen).
+void askToKeepStorage();
+
 // A line of the game's own log, at the console's verbose level: the game's lines tell how it
 // went (a video loaded, a level's draw), which a player's console does not show unless asked.
 void debugLine(const std::string& line);

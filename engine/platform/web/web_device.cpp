@@ -14,6 +14,8 @@ void WebDevice::openUrl(const std::string& url) {
     web::openInNewTab(url);
 }
 
+void WebDevice::keepProgress() { web::askToKeepStorage(); }
+
 void WebDevice::shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) {
     // A page opened from a file or kept under some other scheme has no address worth passing on.
     std::string address = web::ownAddress();

@@ -15,6 +15,7 @@ namespace engine {
 class WebDevice : public SdlDevice {
 public:
     void openUrl(const std::string& url) override;
+    void keepProgress() override;
     RewardedVideoService& rewardedVideo() override { return video_; }
     void tick(double seconds) override { video_.tick(seconds); }
 

@@ -176,6 +176,7 @@ TEST(LevelButtons, AfterThePanelStoredThePassEveryButtonLeavesTheStoreAsBefore) 
         EXPECT_EQ(st.getInt("MONEY"), coins);
         EXPECT_EQ(st.getInt("RECORD"), record);
         EXPECT_FALSE(st.dirty()) << "flushed at once";
+        EXPECT_EQ(lv.h.device().keepProgressAsks(), 1) << "the system is asked to keep the progress";
 
         lv.h.frames(30);  // the fireworks meanwhile
         std::string op = b.op;
@@ -187,6 +188,7 @@ TEST(LevelButtons, AfterThePanelStoredThePassEveryButtonLeavesTheStoreAsBefore) 
         EXPECT_EQ(st.getInt("MONEY"), b.stores ? coins : 5);
         EXPECT_EQ(st.getInt("RECORD"), record);
         EXPECT_FALSE(st.dirty());
+        EXPECT_EQ(lv.h.device().keepProgressAsks(), 1) << "asked once a pass";
     }
 }
 
