@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/platform/store.h"
+#include "engine/base/store.h"
 
 namespace engine::web {
 
