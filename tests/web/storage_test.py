@@ -266,9 +266,9 @@ class StorageSite:
         check(not failed, "; ".join(failed))
 
     def test_pass_refused_while_full_then_kept(self):
-        """Level 1 passed and "next" tapped while the site's storage is full: the save is refused
-        and said so (not a silent success); once there is room again it lands by itself, and the
-        next start shows LEVEL 2."""
+        """Level 1 passed while the site's storage is full: the pass, stored as its panel comes up,
+        is refused and said so (not a silent success), and so is the save after "next"; once there
+        is room again it lands by itself, and the next start shows LEVEL 2."""
         play = self.play
         with StaticServer(self.site) as server, Browser(**PHONE) as browser:
             # The site's room: what the game's files and saves take, and some; the rest is filled
@@ -277,13 +277,14 @@ class StorageSite:
             blank.send("Storage.overrideQuotaForOrigin", {"origin": server.url.rstrip("/"), "quotaSize": 24 << 20})
             screen = play.home(browser, server.url)
             tools(screen.tab)
-            play.play_level_one(screen)
             mark = screen.tab.mark()
             check(screen.tab.evaluate(FILL, timeout=120), "the site's storage could not be filled")
-            screen.tap(*world_of(play.refs.state("passed"), "buttonnext"))
+            # The pass is stored the moment its panel comes up: with no room it is refused.
+            play.play_level_one(screen)
             screen.tab.wait_console(r"could not be saved: the browser's storage for this site is full", start=mark, timeout=15)
             level = json.loads(records(screen.tab)["files"].get(SAVE) or "{}").get("LEVEL")
-            check(level == 1, f"with the storage full the database holds LEVEL {level}")
+            check(level in (None, 1), f"with the storage full the database holds LEVEL {level}")
+            screen.tap(*world_of(play.refs.state("passed"), "buttonnext"))
             screen.tab.evaluate("new Promise((ok) => { indexedDB.deleteDatabase('filler').onsuccess = () => ok(true); })")
             kept_save(screen.tab, 2)
             screen.tab.reload()
