@@ -179,8 +179,7 @@ Object* EngineRoom::hitTest(Vec2 world) const {
         Vec3 sc = it->object->lossyScale();
         if (std::fabs(sc.x) < 1e-9f || std::fabs(sc.y) < 1e-9f) continue;
         Vec3 p = it->object->inverseTransformPoint({world.x, world.y, 0});
-        float x0 = -im->pivot.x * im->size.x, y0 = -im->pivot.y * im->size.y;
-        if (p.x >= x0 && p.x <= x0 + im->size.x && p.y >= y0 && p.y <= y0 + im->size.y) return it->object;
+        if (hitRect(*im).contains({p.x, p.y})) return it->object;
     }
     return nullptr;
 }

@@ -37,7 +37,8 @@ struct Source {
 };
 
 Component* readImage(Object* obj, const Source& s) {
-    checkKeys(s.c, s.w, {"type", "enabled", "sprite", "size", "color", "sortingOrder", "pivot", "raycastTarget", "clipChildren"});
+    checkKeys(s.c, s.w, {"type", "enabled", "sprite", "size", "color", "sortingOrder", "pivot", "raycastTarget", "hitSize",
+                         "clipChildren"});
     auto* im = obj->add<Image>();
     if (s.has("sprite")) im->sprite = s.sprite("sprite");
     if (s.has("size")) im->size = s.vec2("size");
@@ -45,6 +46,7 @@ Component* readImage(Object* obj, const Source& s) {
     if (s.has("sortingOrder")) im->sortingOrder = s.integer("sortingOrder");
     if (s.has("pivot")) im->pivot = s.vec2("pivot");
     if (s.has("raycastTarget")) im->raycastTarget = s.boolean("raycastTarget");
+    if (s.has("hitSize")) im->hitSize = s.vec2("hitSize");
     if (s.has("clipChildren")) im->clipChildren = s.boolean("clipChildren");
     return im;
 }

@@ -60,6 +60,7 @@ void OnClickMouse::groupPress() {
     game->proverka2 = true;
     if (cs && cs->b > 0) cs->b = 3;
     ps->clickbool = false;
+    game->showPress();  // drawn pressed in the very next picture
 }
 
 void OnClickMouse::launch(bool column) {

@@ -274,6 +274,7 @@ void GameScript::setMusicVolume(float v) {
 void GameScript::update() {
     if (levelpassed && !(ps && ps->level_on)) coinShower();
     if (!startbool && !(ps && ps->level_on) && zstop) turnStep();
+    if (!pressed_.empty()) keepPressLook();
     if (state) settlePhase();
     if (movex && XXX >= 0) shiftPhase();
     if (movepro) {
@@ -352,29 +353,92 @@ void GameScript::turnStep() {
     endOfMarkingScan();
 }
 
-void GameScript::markingPass() {
-    for (int y = 0; y < Ytile; ++y)
-        for (int x = 0; x < Xtile; ++x) {
-            Object* cell = gemstile(x, y);
-            if (!cell) continue;
-            if (x < 9 && cell->name == "0" && gemstile(x + 1, y)->name == nul) {
-                gemstile(x + 1, y)->name = "0";
-                r += 1;
-            }
-            if (x >= 1 && cell->name == "0" && gemstile(x - 1, y)->name == nul) {
-                gemstile(x - 1, y)->name = "0";
-                r += 1;
-            }
-            if (y < 9 && cell->name == "0" && gemstile(x, y + 1)->name == nul) {
-                gemstile(x, y + 1)->name = "0";
-                r += 1;
-            }
-            if (y >= 1 && cell->name == "0" && gemstile(x, y - 1)->name == nul) {
-                gemstile(x, y - 1)->name = "0";
-                r += 1;
-            }
-            if (cell->name == "0" && r == 0) cell->name = nul;
+namespace {
+// One marking pass over the cells' names (`at(x, y)` the name of cell (x, y), null where there is
+// no cell): rows upwards, columns rightwards, a "0" spreads to its neighbours named `nul`, and a
+// "0" with nothing marked yet goes back to `nul`. The board runs it on its cells; a press's look
+// runs it on a copy of their names to foresee what the marking will clear.
+template <class NameAt>
+void markNames(int columns, int rows, const std::string& nul, int& r, NameAt&& at) {
+    auto spread = [&](std::string* to) {
+        if (to && *to == nul) {
+            to->assign(1, '0');
+            r += 1;
         }
+    };
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            std::string* cell = at(x, y);
+            if (!cell) continue;
+            if (x < 9 && *cell == "0") spread(at(x + 1, y));
+            if (x >= 1 && *cell == "0") spread(at(x - 1, y));
+            if (y < 9 && *cell == "0") spread(at(x, y + 1));
+            if (y >= 1 && *cell == "0") spread(at(x, y - 1));
+            if (*cell == "0" && r == 0) *cell = nul;
+        }
+}
+}  // namespace
+
+void GameScript::markingPass() {
+    markNames(Xtile, Ytile, nul, r, [this](int x, int y) -> std::string* {
+        Object* cell = x < gemstile.width() && y < gemstile.height() ? gemstile(x, y) : nullptr;
+        return cell ? &cell->name : nullptr;
+    });
+}
+
+void GameScript::showPress() {
+    for (const PressedTile& p : pressed_) endPressLook(p);
+    pressed_.clear();
+    // The marking's passes on a copy of the names: as many as fit into its 0.2 s at this frame
+    // time, stopping early once a pass changes nothing.
+    engine::Grid<std::string> names(Xtile, Ytile);
+    for (int x = 0; x < Xtile; ++x)
+        for (int y = 0; y < Ytile; ++y)
+            if (gemstile(x, y)) names(x, y) = gemstile(x, y)->name;
+    int marked = r;
+    const float dt = deltaTime();
+    float t = timer;
+    for (int pass = 0; pass < Xtile * Ytile; ++pass) {
+        t += dt;
+        if (t > 0.2f) break;
+        const engine::Grid<std::string> last = names;
+        markNames(Xtile, Ytile, nul, marked, [&](int x, int y) -> std::string* {
+            return x < Xtile && y < Ytile && gemstile(x, y) ? &names(x, y) : nullptr;
+        });
+        if (names.raw() == last.raw()) break;
+    }
+    if (marked == 0) return;  // a lone tile: nothing is cleared
+    const engine::Grid<Object*> of = tilesOfCells();
+    for (int x = 0; x < Xtile; ++x)
+        for (int y = 0; y < Ytile; ++y) {
+            Object* tile = of(x, y);
+            auto* im = tile ? tile->get<engine::Image>() : nullptr;
+            if (!im || names(x, y) != "0" || !gemstile(x, y)) continue;
+            PressedTile p{tile, im->size, im->size * kPressedSize, im->color, im->color};
+            p.shownColor.r *= kPressedShade;
+            p.shownColor.g *= kPressedShade;
+            p.shownColor.b *= kPressedShade;
+            im->size = p.shownSize;
+            im->color = p.shownColor;
+            pressed_.push_back(p);
+        }
+}
+
+void GameScript::keepPressLook() {
+    // Over once the marking ends; a tile knocked off before (the level passed meanwhile) at once.
+    std::erase_if(pressed_, [this](const PressedTile& p) {
+        if (probool && boardTile(p.tile)) return false;
+        endPressLook(p);
+        return true;
+    });
+}
+
+void GameScript::endPressLook(const PressedTile& p) {
+    auto* im = p.tile->alive() ? p.tile->get<engine::Image>() : nullptr;
+    if (!im) return;
+    // What changed the picture meanwhile (a booster's new kind) stays.
+    if (im->size == p.shownSize) im->size = p.size;
+    if (im->color == p.shownColor) im->color = p.color;
 }
 
 void GameScript::endOfMarkingScan() {

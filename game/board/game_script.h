@@ -115,6 +115,13 @@ public:
     engine::Grid<engine::Object*> tilesOfCells() const;
     static bool boardTile(const engine::Object* tile);
 
+    // The look of a group press, from the press on: the tiles of the group its marking will clear
+    // are drawn pressed (a little smaller and darker) until they are knocked off or the marking
+    // ends. Only their pictures change; a press that clears nothing shows nothing.
+    void showPress();
+    static constexpr float kPressedSize = 0.9f;
+    static constexpr float kPressedShade = 0.72f;
+
     // Points and text for one destroyed tile of a group of n (n >= 2).
     static int pointsPerTile(int n) { return n >= 9 ? 45 : 5 * n; }
 
@@ -134,6 +141,7 @@ private:
     void destructionStep();
     void cellPass();
     void setMusicVolume(float v);
+    void keepPressLook();
     void copyTileNames();
     static bool isKind(const std::string& name);
     static int nextLevel(int level);
@@ -147,6 +155,15 @@ private:
     int moneyBeforePass_ = 0;
     int moneyStoredForPass_ = 0;
     bool namesAsked_ = false;  // GemsPro was called while columns closed
+
+    // The tiles drawn pressed: their pictures' own size and colour, and what the look made them.
+    struct PressedTile {
+        engine::Object* tile;
+        engine::Vec2 size, shownSize;
+        engine::Color color, shownColor;
+    };
+    std::vector<PressedTile> pressed_;
+    static void endPressLook(const PressedTile& p);
 };
 
 }  // namespace game

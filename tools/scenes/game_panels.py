@@ -46,7 +46,8 @@ def dim(name):
 
 def icon_button(name, pos, size, icon, target, icon_size=None, children=()):
     icon_size = icon_size or int(size * 0.6)
-    return obj(name, pos, [pimage("ui/round_button", size, size), button(target)],
+    hit = [FINGER, FINGER] if size < FINGER else None
+    return obj(name, pos, [pimage("ui/round_button", size, size, hit=hit), button(target)],
                [obj(name + "icon", (0, 2, 0), [pimage(icon, icon_size, icon_size, ray=False)])] + list(children))
 
 
@@ -94,7 +95,7 @@ settings_panel = obj("settinggame", (0, 30, 0), scale=[0, 0, 1], comps=[
     switch("soundswitch", 120, "settinggame.SettingGameScript.Sound",
            "soundon", "ui/icon_sound_on", "soundoff", "ui/icon_sound_off"),
     obj("policybtn", (0, -180, 0), [
-        pimage("ui/pill_light", 480, 70), button("policybtn.LevelPolicyScript.ReadPolicy"),
+        pimage("ui/pill_light", 480, 70, hit=[480, FINGER]), button("policybtn.LevelPolicyScript.ReadPolicy"),
         behaviour("LevelPolicyScript"),
     ], [obj("policytext", (0, 2, 0), [plabel("Privacy policy", 22, 460, 56, color=[0.184, 0.373, 0.839, 1], fit=True)])]),
 ])
@@ -144,7 +145,7 @@ exchange_panel = obj("obmenimg", (0, -40, 0), scale=[0, 0, 1], comps=[
 
 # ---------------------------------------------------------------- what game.py takes from here
 # The coin counter opens the exchange: components of the coin chip, and its "+" badge.
-EXCHANGE_BUTTON = [image("ui/chip", 220, 70), button("obmenimg.ObmenScript.DownBtn")]
+EXCHANGE_BUTTON = [image("ui/chip", 220, 70, hit=[220, FINGER]), button("obmenimg.ObmenScript.DownBtn")]
 EXCHANGE_BADGE = obj("obmenplus", (94, 22, 0), [image("ui/plus_badge", 40, 40, ray=False)])
 
 # A child of each level-end panel (see the top of this file).

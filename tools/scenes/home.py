@@ -16,7 +16,8 @@ def dim(name):
 
 
 def round_button(name, pos, icon, target, size=110, icon_size=64, children=()):
-    return obj(name, pos, [image("ui/round_button", size, size), button(target)],
+    hit = [FINGER, FINGER] if size < FINGER else None
+    return obj(name, pos, [image("ui/round_button", size, size, hit=hit), button(target)],
                [obj(name + "icon", (0, 2, 0), [image(icon, icon_size, icon_size, ray=False)])] + list(children))
 
 

@@ -30,8 +30,17 @@ def obj(name, pos=(0, 0, 0), comps=None, children=None, scale=None, active=True,
     return o
 
 
-def image(sprite, w, h, color=None, order=None, ray=None, pivot=None):
+# A fingertip: 44 × 44 CSS px on a 390 × 844 phone, where the 720 × 1280 game area is 390 × 693 CSS
+# px, is 81 canvas units. Controls drawn smaller take presses over FINGER around their centre
+# (their hit size), where their neighbours leave the room.
+FINGER = 100
+
+
+def image(sprite, w, h, color=None, order=None, ray=None, pivot=None, hit=None):
+    """hit: [w, h] over which presses count where that is larger than the picture."""
     c = {"type": "Image", "sprite": sprite, "size": [w, h]}
+    if hit is not None:
+        c["hitSize"] = hit
     if color is not None:
         c["color"] = color
     if order is not None:

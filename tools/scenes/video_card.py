@@ -1,7 +1,7 @@
 """The rewarded video's card: a template of the home scene and of the level scene. AdsScript makes a
 copy of it while a video shows; it covers the screen above everything else (sorting order 100: the
 fireworks are 10), and the game holds still under it until the video closes."""
-from kit import obj, image, label, behaviour, button
+from kit import obj, image, label, behaviour, button, FINGER
 
 ORDER = 100
 LIGHT = [0.85, 0.9, 1, 1]
@@ -21,6 +21,6 @@ def template():
         obj("videobarfill", (-250, -290, 0), [image("fx/video_bar_fill", 500, 20, order=ORDER, ray=False, pivot=[0, 0.5])],
             scale=[0, 1, 1]),
         obj("videohint", (0, -390, 0), [label("", 30, 620, 90, color=LIGHT, order=ORDER, bold=False)]),
-        obj("videoclose", (300, 580, 0), [image("ui/icon_close", 70, 70, order=ORDER),
+        obj("videoclose", (300, 580, 0), [image("ui/icon_close", 70, 70, order=ORDER, hit=[FINGER, FINGER]),
                                          button("videocard.VideoCardScript.CloseBtn")]),
     ])

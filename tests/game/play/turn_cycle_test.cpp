@@ -1,5 +1,7 @@
 // The turn that follows a press: group marking pass by pass, destruction and points, the stack
 // falling into the gap, the fading of destroyed tiles and of their floating score texts.
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "tests/game/play/play_fixture.h"
@@ -159,6 +161,88 @@ TEST_F(TurnCycle, MarksSpreadOneCellLeftOrDownPerPassFor0_2Seconds) {
     EXPECT_EQ(lv().name(0, 1), "5");
     EXPECT_EQ(texts(), (std::map<std::string, int>{{"+45", 13}}));
     EXPECT_EQ(ss().newscore, 13 * 45);
+}
+
+// A press shows at once: from the press frame on, exactly the tiles the marking will clear are
+// drawn pressed (smaller, darker), and only until they are knocked off, which comes at the frame
+// it always came.
+TEST_F(TurnCycle, APressShowsTheGroupItWillClearAtOnceAndKeepsTheClearingsFrame) {
+    using Cells = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* what;
+        Cells kind5;   // cells made kind 5 on a board without other pairs of it
+        std::pair<int, int> pressed;
+        Cells cleared;  // what the marking clears: the tiles drawn pressed
+    };
+    Cells worked{{2, 2}, {3, 2}, {4, 2}, {2, 3}};
+    Cells snake;  // row 5 leftwards, then down column 0: one pass too long for 0.2 s
+    for (int x = 9; x >= 0; --x) snake.push_back({x, 5});
+    for (int y = 4; y >= 1; --y) snake.push_back({0, y});
+    const Case cases[] = {
+        {"a group winding left and up", worked, {3, 2}, worked},
+        {"a lone tile", {{6, 6}}, {6, 6}, {}},
+        {"a snake longer than the marking", snake, {9, 5}, Cells(snake.begin(), snake.end() - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restore();
+        Board b = Board::withSparePair();
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 10; ++y)
+                if (b(x, y) == "5") b(x, y) = "4";
+        for (auto [x, y] : c.kind5) b(x, y) = "5";
+        craft(b);
+        engine::Image* shown[10][10];
+        engine::Vec2 size[10][10];
+        engine::Color color[10][10];
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 10; ++y) {
+                shown[x][y] = lv().tile(x, y)->get<engine::Image>();
+                size[x][y] = shown[x][y]->size;
+                color[x][y] = shown[x][y]->color;
+            }
+        auto pressedLook = [&](int x, int y) {
+            const engine::Image* im = shown[x][y];
+            return im->size == size[x][y] * game::GameScript::kPressedSize &&
+                   std::fabs(im->color.r - color[x][y].r * game::GameScript::kPressedShade) < 1e-6f &&
+                   im->color.a == color[x][y].a;
+        };
+        auto plainLook = [&](int x, int y) { return shown[x][y]->size == size[x][y] && shown[x][y]->color == color[x][y]; };
+        auto isCleared = [&](int x, int y) { return std::find(c.cleared.begin(), c.cleared.end(), std::pair{x, y}) != c.cleared.end(); };
+
+        const long long pressFrame = frame() + 1;
+        int s0 = gs().s;
+        // The press frame and the one after: the pictures of the whole group, and no other.
+        auto expectGroupPressed = [&](const char* when) {
+            for (int x = 0; x < 10; ++x)
+                for (int y = 0; y < 10; ++y)
+                    EXPECT_TRUE(isCleared(x, y) ? pressedLook(x, y) : plainLook(x, y)) << when << ": tile (" << x << ", " << y << ")";
+        };
+        lv().pressDown(c.pressed.first, c.pressed.second);
+        expectGroupPressed("the press frame");
+        engine::Vec3 p = lv().cell(c.pressed.first, c.pressed.second)->position();
+        h().up(p.x, p.y);
+        expectGroupPressed("the frame after");
+        long long clearedAt = -1;
+        for (int n = 0; n < 30 && clearedAt < 0; ++n) {
+            if (gs().s != s0) clearedAt = frame();
+            else h().frames(1);
+        }
+        if (c.cleared.empty()) {
+            EXPECT_EQ(gs().s, s0);
+        } else {
+            // Marked for 0.2 s: 12 passes at 60 frames a second, the group knocked off in the 13th.
+            EXPECT_EQ(clearedAt, pressFrame + 12);
+            EXPECT_EQ(gs().s - s0, int(c.cleared.size()));
+        }
+        // Knocked off, or the marking over: every tile its own size again, the colours the fading's.
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 10; ++y) {
+                EXPECT_EQ(shown[x][y]->size, size[x][y]) << "tile (" << x << ", " << y << ")";
+                EXPECT_EQ(shown[x][y]->color.r, color[x][y].r) << "tile (" << x << ", " << y << ")";
+            }
+        ASSERT_TRUE(settle());
+    }
 }
 
 TEST_F(TurnCycle, BoosterKindsGroupLikeOthersButOnlyWithTheirOwnName) {
