@@ -481,8 +481,11 @@ class GameSite:
     def home(self, browser, url, exact=False):
         """A first visit: the policy question, ACCEPT tapped, the home screen (all of it at rest
         where exact, else its level button)."""
+        return self.accept_policy(start_page(browser, url, self.failures), exact)
+
+    def accept_policy(self, screen, exact=False):
+        """On a first visit's screen: the policy question, ACCEPT tapped, the home screen."""
         refs = self.refs
-        screen = start_page(browser, url, self.failures)
         screen.wait_for(refs.picture("policy"), "the policy question")
         screen.tap(*world_of(refs.state("policy"), "acceptbtn"))
         check(screen.exact == exact, f"the canvas at {screen.box} is {'not ' if exact else ''}drawn pixel for pixel")
