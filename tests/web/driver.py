@@ -8,7 +8,7 @@ viewport, taps in CSS pixels, screenshots, JavaScript, reloads. Firefox (firefox
         png = page.screenshot()
 
 A driver started again on the same profile folder is the same browser started again: what the
-page stored is there (where the engine keeps it).
+page stored is there, where the engine's automation keeps it (keeps_profile).
 """
 import json
 import os
@@ -29,6 +29,7 @@ class Driver:
     """The common part: the waits and boxes made of evaluate(). An engine's driver gives name,
     width, height, scale and open, reload, evaluate, tap, screenshot, close."""
     name = "?"
+    keeps_profile = True  # a driver started again on the same profile finds what the page stored
 
     def __init__(self, width=390, height=844, scale=3, profile=None, timeout=30):
         self.width, self.height, self.scale, self.timeout = width, height, scale, timeout

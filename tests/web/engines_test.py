@@ -4,7 +4,8 @@ headless, over WebDriver BiDi) and WebKit (WebKitGTK's MiniBrowser over its WebD
 phone's 390 x 844 CSS pixels at a pixel ratio of 3. In each, a first visit accepts the policy,
 level 1 is played by taps at what the screen shows to its passed panel, and the home screen
 after a reload shows LEVEL 2 and the pass's coins; then the browser is closed entirely and
-started again on the same profile, and its home screen shows them too. The steps and the
+started again on the same profile, and its home screen shows them too (Firefox; WebKitGTK's
+automation sessions keep their data in memory only). The steps and the
 pictures they are held against are game_test.py's (Chromium's suite).
 
     /usr/bin/python3 tests/web/engines_test.py [SITE [DESKTOP_BINARY]] [--only firefox|webkit]
@@ -81,7 +82,8 @@ class EngineSite:
 
     def level_one_then_reload_then_restart(self, engine):
         """Policy accepted, level 1 played to its passed panel; a reload shows LEVEL 2 and the
-        pass's coins; the browser quit and started again on its profile shows them too."""
+        pass's coins; the browser quit and started again on its profile shows them too (where
+        the engine's automation keeps a profile: not WebKit's)."""
         if self.only and engine != self.only:
             print(f"  {engine}: not asked for")
             return
@@ -110,6 +112,9 @@ class EngineSite:
                 loading_gone(driver)
                 game.level_two_home(screen, f"{driver.name}: after a reload on the passed panel")
                 self.keep_shot(driver, "home2")
+                if not driver.keeps_profile:
+                    print(f"  {engine}: its automation keeps nothing on the profile: no restart", flush=True)
+                    return
             t1 = time.monotonic()
             with make(**PHONE, profile=profile) as driver:
                 screen = start_page(driver, server.url, game.failures)

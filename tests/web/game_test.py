@@ -417,8 +417,11 @@ class Player:
         wx, wy = self.refs.cells[cell[0]][cell[1]]
         for _ in range(4):
             self.screen.tap(wx, wy)
-            deadline = time.monotonic() + 1.5  # (a press answers in 0.3 s)
-            while time.monotonic() < deadline:
+            # (a press answers in 0.3 s; where a picture takes a second, as in a browser whose
+            # screenshots are of the whole screen, three of them)
+            deadline, reads = time.monotonic() + 1.5, 0
+            while time.monotonic() < deadline or reads < 3:
+                reads += 1
                 if self.reader.read(self.screen.picture()) != before:
                     return
                 time.sleep(0.1)

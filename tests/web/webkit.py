@@ -6,7 +6,10 @@ page is 390 x 844 CSS pixels (a style of our own shrinks MiniBrowser's toolbar, 
 the window wider than a phone). WebKitGTK's WebDriver has mouse pointers only: a tap is the
 mouse pressed and released (the game takes the mouse as one finger).
 
-The profile folder stands for MiniBrowser's home: its data and cache folders are in it.
+The profile folder stands for MiniBrowser's home: its data and cache folders are in it. But
+MiniBrowser keeps an automation session's website data in memory only (nothing of IndexedDB or
+localStorage is written to its data folder, and a second session on it starts empty): what a
+page stores lasts as long as the browser.
 """
 import json
 import os
@@ -64,6 +67,7 @@ class Display:
 
 class WebKit(Driver):
     name = "WebKit"
+    keeps_profile = False  # (see above)
 
     def __init__(self, width=390, height=844, scale=3, profile=None, timeout=30, display=None):
         super().__init__(width, height, scale, profile, timeout)
