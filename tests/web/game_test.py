@@ -414,8 +414,11 @@ class Player:
         wx, wy = self.refs.cells[cell[0]][cell[1]]
         for _ in range(4):
             self.screen.tap(wx, wy)
-            deadline = time.monotonic() + 1.5  # (a press answers in 0.3 s)
-            while time.monotonic() < deadline:
+            # (a press answers in 0.3 s; where a picture takes a second, as in a browser whose
+            # screenshots are of the whole screen, three of them)
+            deadline, reads = time.monotonic() + 1.5, 0
+            while time.monotonic() < deadline or reads < 3:
+                reads += 1
                 if self.reader.read(self.screen.picture()) != before:
                     return
                 time.sleep(0.1)
@@ -478,8 +481,11 @@ class GameSite:
     def home(self, browser, url, exact=False):
         """A first visit: the policy question, ACCEPT tapped, the home screen (all of it at rest
         where exact, else its level button)."""
+        return self.accept_policy(start_page(browser, url, self.failures), exact)
+
+    def accept_policy(self, screen, exact=False):
+        """On a first visit's screen: the policy question, ACCEPT tapped, the home screen."""
         refs = self.refs
-        screen = start_page(browser, url, self.failures)
         screen.wait_for(refs.picture("policy"), "the policy question")
         screen.tap(*world_of(refs.state("policy"), "acceptbtn"))
         check(screen.exact == exact, f"the canvas at {screen.box} is {'not ' if exact else ''}drawn pixel for pixel")

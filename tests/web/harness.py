@@ -55,11 +55,12 @@ def worker_controls(tab):
                  what="the service worker to take the page")
 
 
-def run_suite(name, suite, site, make_hint, parallel=False):
+def run_suite(name, suite, site, make_hint, parallel=False, chromium=True):
     """Runs every test_* method of suite (in name order, or all at once in threads of their own
     when parallel: each has its own browser), after its set_up() where it has one; the exit code
-    (0 when all passed, also when Chromium is not installed: then it says so)."""
-    if not find_chromium():
+    (0 when all passed, also when Chromium is not installed for a suite that runs in it
+    (chromium): then it says so)."""
+    if chromium and not find_chromium():
         print(f"{name}: skipped: Chromium is not installed (scripts/setup installs it)")
         return 0
     if not os.path.isfile(os.path.join(site, "index.html")):

@@ -39,6 +39,18 @@ class Picture:
         rows += [bytes(width * c)] * (height - len(rows))
         return Picture(width, height, rows, c)
 
+    def scaled(self, width, height):
+        """This picture resampled to width x height, each pixel the nearest one of this picture's."""
+        if (self.width, self.height) == (width, height):
+            return self
+        c = self.channels
+        columns = [min(self.width - 1, int((x + 0.5) * self.width / width)) * c for x in range(width)]
+        rows = []
+        for y in range(height):
+            row = self.rows[min(self.height - 1, int((y + 0.5) * self.height / height))]
+            rows.append(b"".join([row[i:i + c] for i in columns]))
+        return Picture(width, height, rows, c)
+
     def pixel(self, x, y):
         c = self.channels
         return tuple(self.rows[y][x * c:x * c + 3])
@@ -77,21 +89,23 @@ class Picture:
                 found &= mask
         return found.bit_count()
 
-    def outside(self, other, tolerance):
+    def outside(self, other, tolerance, reach=1):
         """How many pixels lie, in a channel, more than tolerance outside the range of other's
-        values up to one pixel away (the pictures' borders of one pixel left out): other resampled
-        to a slightly different size and back, as a page's screenshot is, stays within it."""
+        values up to reach pixels away (the pictures' borders of reach pixels left out): other
+        resampled to a slightly different size and back, as a page's screenshot is, stays within
+        it at a reach of one (a screenshot resampled twice, up to the screen and down again, and
+        its texts a pixel off: two)."""
         lanes = self._lanes(other)
         found = 0
         for mine, theirs in zip(lanes.planes(self), lanes.planes(other)):
             low = high = theirs
-            for dy in (-1, 0, 1):
-                for dx in (-1, 0, 1):
+            for dy in range(-reach, reach + 1):
+                for dx in range(-reach, reach + 1):
                     if dx or dy:
                         v = lanes.shifted(theirs, dx, dy)
                         low, high = lanes.least(low, v), lanes.greatest(high, v)
             found |= lanes.exceeds(mine, high, tolerance) | lanes.exceeds(low, mine, tolerance)
-        return (found & lanes.inside(1)).bit_count()
+        return (found & lanes.inside(reach)).bit_count()
 
     def _lanes(self, other):
         if (self.width, self.height) != (other.width, other.height):
