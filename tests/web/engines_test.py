@@ -6,7 +6,9 @@ level 1 is played by taps at what the screen shows to its passed panel, and the 
 after a reload shows LEVEL 2 and the pass's coins; then the browser is closed entirely and
 started again on the same profile, and its home screen shows them too (Firefox; WebKitGTK's
 automation sessions keep their data in memory only). The steps and the
-pictures they are held against are game_test.py's (Chromium's suite).
+pictures they are held against are game_test.py's (Chromium's suite). Then storage_test.py's cases
+that need only pages (storage_cases.py: the database as the game may find it at start, and lost
+while it plays), each in a browser of its own.
 
     /usr/bin/python3 tests/web/engines_test.py [SITE [DESKTOP_BINARY]] [--only firefox|webkit]
         (defaults build-web/site and build/quellivox)
