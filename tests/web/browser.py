@@ -248,6 +248,10 @@ class Tab:
         if wait_load:
             self.wait_load(start, timeout)
 
+    def open(self, url):
+        """goto(url), as a driver of driver.py names it (steps shared with Firefox and WebKit)."""
+        self.goto(url)
+
     def reload(self, wait_load=True, ignore_cache=False, timeout=None):
         start = self.browser.event_count()
         self.send("Page.reload", {"ignoreCache": ignore_cache})

@@ -44,9 +44,9 @@ class Driver:
     def reload(self):
         raise NotImplementedError
 
-    def evaluate(self, expression):
-        """The value of a JavaScript expression in the page (await-ed when it is a promise), as
-        JSON gives it."""
+    def evaluate(self, expression, timeout=None):
+        """The value of a JavaScript expression in the page (await-ed when it is a promise, for up
+        to timeout seconds: the driver's own by default), as JSON gives it."""
         raise NotImplementedError
 
     def tap(self, x, y):

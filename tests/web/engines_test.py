@@ -6,7 +6,9 @@ level 1 is played by taps at what the screen shows to its passed panel, and the 
 after a reload shows LEVEL 2 and the pass's coins; then the browser is closed entirely and
 started again on the same profile, and its home screen shows them too (Firefox; WebKitGTK's
 automation sessions keep their data in memory only). The steps and the
-pictures they are held against are game_test.py's (Chromium's suite).
+pictures they are held against are game_test.py's (Chromium's suite). Then storage_test.py's cases
+that need only pages (storage_cases.py: the database as the game may find it at start, and lost
+while it plays), each in a browser of its own.
 
     /usr/bin/python3 tests/web/engines_test.py [SITE [DESKTOP_BINARY]] [--only firefox|webkit]
         (defaults build-web/site and build/quellivox)
@@ -15,6 +17,7 @@ Needs Debian's Python (its python3-websocket and python3-selenium); WebKit runs 
 display of its own. An engine that is not installed is skipped with a message. Ends with
 "N passed, N failed".
 """
+import contextlib
 import os
 import shutil
 import sys
@@ -28,6 +31,7 @@ from browser import StaticServer  # noqa: E402
 from game_test import DRAWING, PHONE, RESAMPLED_TOLERANCE, GameSite, Screen, step  # noqa: E402
 from harness import ROOT, check, loading_gone, run_suite, worker_controls  # noqa: E402
 from picture import Picture  # noqa: E402
+from storage_cases import LOST, STARTS, lost_while_playing, run_cases, start_from  # noqa: E402
 
 
 class EngineScreen(Screen):
@@ -80,16 +84,23 @@ class EngineSite:
     def tear_down(self):
         self.game.tear_down()
 
+    def engine(self, engine):
+        """The engine's driver class, or None (said why) where it is not to be run."""
+        if self.only and engine != self.only:
+            print(f"  {engine}: not asked for")
+            return None
+        make, available = self.ENGINES[engine]
+        if not available():
+            print(f"  {engine}: skipped: not installed (scripts/setup installs it)")
+            return None
+        return make
+
     def level_one_then_reload_then_restart(self, engine):
         """Policy accepted, level 1 played to its passed panel; a reload shows LEVEL 2 and the
         pass's coins; the browser quit and started again on its profile shows them too (where
         the engine's automation keeps a profile: not WebKit's)."""
-        if self.only and engine != self.only:
-            print(f"  {engine}: not asked for")
-            return
-        make, available = self.ENGINES[engine]
-        if not available():
-            print(f"  {engine}: skipped: not installed (scripts/setup installs it)")
+        make = self.engine(engine)
+        if not make:
             return
         profile = tempfile.mkdtemp(prefix=f"qv-{engine}-profile-")
         try:
@@ -124,11 +135,40 @@ class EngineSite:
                       f"{driver.name}: the service worker does not take the page after the restart")
             print(f"  {engine}: the restart on the same profile took {time.monotonic() - t1:.1f} s", flush=True)
 
+    def storage_cases(self, engine):
+        """storage_test's cases that need only pages (storage_cases.py): the game started on each
+        way the database may be found, and the database lost while it plays, each in a browser of
+        its own (WebKit's on one display)."""
+        make = self.engine(engine)
+        if not make:
+            return
+        t0 = time.monotonic()
+        with StaticServer(self.site) as server, contextlib.ExitStack() as shared:
+            extra = {}
+            if engine == "webkit":
+                extra["display"] = webkit.Display()
+                shared.callback(extra["display"].close)
+
+            @contextlib.contextmanager
+            def fresh_page():
+                with make(**PHONE, **extra) as driver:
+                    yield driver, server.url
+            failed = [f"as found: {f}" for f in run_cases(STARTS, start_from, fresh_page)]
+            failed += [f"lost while playing: {f}" for f in run_cases(LOST, lost_while_playing, fresh_page)]
+        print(f"  {engine}: {len(STARTS) + len(LOST)} storage cases in {time.monotonic() - t0:.1f} s", flush=True)
+        check(not failed, "\n  ".join([f"{engine}'s storage:"] + failed))
+
     def test_firefox(self):
         self.level_one_then_reload_then_restart("firefox")
 
     def test_webkit(self):
         self.level_one_then_reload_then_restart("webkit")
+
+    def test_firefox_storage(self):
+        self.storage_cases("firefox")
+
+    def test_webkit_storage(self):
+        self.storage_cases("webkit")
 
 
 def main():

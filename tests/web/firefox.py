@@ -111,13 +111,13 @@ class Firefox(Driver):
     def reload(self):
         self.send("browsingContext.reload", {"context": self.context, "wait": "complete"})
 
-    def evaluate(self, expression):
+    def evaluate(self, expression, timeout=None):
         result = self.send("script.evaluate", {
             "expression": f"(async () => JSON.stringify(await ({expression})))()",
-            "target": {"context": self.context}, "awaitPromise": True})
+            "target": {"context": self.context}, "awaitPromise": True}, timeout=timeout)
         if result.get("type") == "exception":
             details = result.get("exceptionDetails", {})
-            raise DriverError(f"Firefox: evaluating {expression!r}: {details.get('text')}")
+            raise DriverError(f"Firefox: evaluating {expression[:300]!r}: {details.get('text')}")
         value = result["result"].get("value")
         return None if value is None else json.loads(value)
 

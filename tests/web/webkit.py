@@ -121,11 +121,16 @@ class WebKit(Driver):
     def reload(self):
         self._driver.refresh()
 
-    def evaluate(self, expression):
+    def evaluate(self, expression, timeout=None):
+        if timeout:
+            self._driver.set_script_timeout(timeout)
         try:
             value = self._driver.execute_script(f"return (async () => JSON.stringify(await ({expression})))()")
         except Exception as e:
-            raise DriverError(f"WebKit: evaluating {expression!r}: {str(e).strip()[:300]}")
+            raise DriverError(f"WebKit: evaluating {expression[:300]!r}: {str(e).strip()[:300]}")
+        finally:
+            if timeout:
+                self._driver.set_script_timeout(self.timeout)
         return None if value is None else json.loads(value)
 
     def tap(self, x, y):
