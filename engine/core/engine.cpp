@@ -418,10 +418,18 @@ void Engine::requestScene(const std::string& name) {
     recordEvent("scene-request", name);
 }
 
+void EngineRoom::buildInto(Engine& scratch, const std::string& name) const {
+    if (!builder_) throw std::logic_error("the engine has no scene loader");
+    if (sceneCheck_ && !sceneCheck_(name)) throw std::runtime_error("scene \"" + name + "\" does not exist");
+    scratch.beginBuild();
+    builder_(scratch, name);
+}
+
 void EngineRoom::loadSceneNow(const std::string& name) {
     unloadScene();
     sceneName_ = name;
     sceneLoadFrame_ = frameCount_;
+    drawRate_ = 0;
     if (!builder_) throw std::logic_error("the engine has no scene loader");
     building_ = true;
     built_.clear();

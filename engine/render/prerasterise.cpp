@@ -1,4 +1,5 @@
 // A window's first picture: its sprites made (or read) on a few threads at once, large ones as drafts first.
+// A scene's pictures ahead of its load, a picture at a time between frames.
 #include "engine/render/renderer_local.h"
 
 #include <atomic>
@@ -109,6 +110,71 @@ void RendererState::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
         }
         drafts_[j.key] = {j.dw, j.dh};
     }
+}
+
+void RendererState::makeAhead(Engine& scene, SDL_Renderer* r, int pw, int ph) {
+    aheadJobs_.clear();
+    aheadTarget_ = r;
+    aheadW_ = pw;
+    aheadH_ = ph;
+    auto it = caches_.find(r);
+    if (it == caches_.end() || pw <= 0 || ph <= 0) return;
+    RendererCache& c = *it->second;
+    // The scene's commands from a list of its own: the list of the engine on show stays as it is.
+    std::vector<Drawable> list;
+    std::vector<const Component*> disabled;
+    scene.drawList(list, disabled);
+    // (Particles are emitted when first shown: not from a scene that is not on show.)
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const Drawable& d) { return d.component->kind() == Component::Kind::Particles; }),
+               list.end());
+    std::swap(list, list_);
+    std::vector<Command> commands;
+    buildFromList(scene, pw, ph, commands);
+    std::swap(list, list_);
+    std::set<std::string> seen;
+    for (const Command& cmd : commands) {
+        if (!cmd.str || (cmd.kind != Command::Kind::Sprite && cmd.kind != Command::Kind::Text)) continue;
+        const bool sprite = cmd.kind == Command::Kind::Sprite;
+        if (sprite && (cmd.rasterW <= 0 || cmd.rasterH <= 0)) continue;
+        std::string key = sprite ? sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH) : textKey(cmd, 0);
+        if (!seen.insert(key).second || sharpening_.count(key)) continue;
+        if (sprite ? c.sprites.find(key, pass_) != nullptr : c.texts.find(key, pass_) != nullptr) continue;
+        AheadJob job{*cmd.str, cmd};
+        job.cmd.source = nullptr;
+        aheadJobs_.push_back(std::move(job));
+    }
+}
+
+bool RendererState::makeAheadStep() {
+    if (aheadJobs_.empty()) return false;
+    auto it = caches_.find(aheadTarget_);
+    if (it == caches_.end() || it->second->pw != aheadW_ || it->second->ph != aheadH_) {
+        aheadJobs_.clear();  // drawn at another size by now, or gone
+        return false;
+    }
+    RendererCache& c = *it->second;
+    AheadJob job = std::move(aheadJobs_.front());
+    aheadJobs_.pop_front();
+    job.cmd.str = &job.str;
+    // What the draw on show knows of its own pictures stays as it was.
+    const bool incomplete = incomplete_, standIn = standIn_;
+    const TextureCache::Core core = spriteCore_;
+    const double rasterMs = rasterMsThisDraw_;
+    const Renderer::Stats stats = stats_;
+    rasterMsThisDraw_ = 0;
+    if (job.cmd.kind == Command::Kind::Sprite) {
+        spriteTexture(aheadTarget_, c, job.str, job.cmd.rasterW, job.cmd.rasterH);
+    } else {
+        textTexture(aheadTarget_, c, job.cmd, 0);
+        if (job.cmd.outline) textTexture(aheadTarget_, c, job.cmd, std::max(1, int(std::lround(job.cmd.rasterW * 0.08f))));
+    }
+    incomplete_ = incomplete;
+    standIn_ = standIn;
+    spriteCore_ = core;
+    rasterMsThisDraw_ = rasterMs;
+    stats_ = stats;
+    return !aheadJobs_.empty();
 }
 
 }  // namespace engine
