@@ -111,9 +111,12 @@ if (mode === "every") {
   var frame = function (t) { if (t - last >= 1000 / 30 - 4) { last = t; rect(t); } requestAnimationFrame(frame); };
   requestAnimationFrame(frame);
 } else if (mode === "drawn") {
+  var due = performance.now();
   var drawnFrame = function (t) {
     rect(t);
-    setTimeout(function () { requestAnimationFrame(drawnFrame); }, Math.max(0, 1000 / 30 - 4 - (performance.now() - t)));
+    // The next picture's time; the timer asks for the display frame a little before it.
+    due = Math.max(due + 1000 / 30, performance.now() + 1000 / 60);
+    setTimeout(function () { requestAnimationFrame(drawnFrame); }, Math.max(0, due - performance.now() - 4));
   };
   requestAnimationFrame(drawnFrame);
 }

@@ -114,6 +114,7 @@ void RendererState::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
 
 void RendererState::makeAhead(Engine& scene, SDL_Renderer* r, int pw, int ph) {
     aheadJobs_.clear();
+    aheadMade_.clear();
     aheadTarget_ = r;
     aheadW_ = pw;
     aheadH_ = ph;
@@ -165,9 +166,15 @@ bool RendererState::makeAheadStep() {
     rasterMsThisDraw_ = 0;
     if (job.cmd.kind == Command::Kind::Sprite) {
         spriteTexture(aheadTarget_, c, job.str, job.cmd.rasterW, job.cmd.rasterH);
+        aheadMade_.push_back(sizeKey(job.str, job.cmd.rasterW, job.cmd.rasterH));
     } else {
         textTexture(aheadTarget_, c, job.cmd, 0);
-        if (job.cmd.outline) textTexture(aheadTarget_, c, job.cmd, std::max(1, int(std::lround(job.cmd.rasterW * 0.08f))));
+        aheadMade_.push_back('\x1e' + textKey(job.cmd, 0));
+        if (job.cmd.outline) {
+            const int outline = std::max(1, int(std::lround(job.cmd.rasterW * 0.08f)));
+            textTexture(aheadTarget_, c, job.cmd, outline);
+            aheadMade_.push_back('\x1e' + textKey(job.cmd, outline));
+        }
     }
     incomplete_ = incomplete;
     standIn_ = standIn;
@@ -175,6 +182,26 @@ bool RendererState::makeAheadStep() {
     rasterMsThisDraw_ = rasterMs;
     stats_ = stats;
     return !aheadJobs_.empty();
+}
+
+void RendererState::keepAheadMade(RendererCache& c) {
+    if (aheadMade_.empty() || caches_.find(aheadTarget_) == caches_.end() || caches_[aheadTarget_].get() != &c) return;
+    // The scene made ahead has come once this draw shows a picture of it.
+    for (const Command& cmd : commands_) {
+        if (cmd.kind != Command::Kind::Sprite || !cmd.str) continue;
+        const std::string key = sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH);
+        if (std::find(aheadMade_.begin(), aheadMade_.end(), key) != aheadMade_.end()) {
+            aheadMade_.clear();
+            return;
+        }
+    }
+    // Until then the least recently drawn pictures (the scene before's) go first, not these.
+    for (const std::string& key : aheadMade_) {
+        if (key[0] == '\x1e')
+            c.texts.find(key.substr(1), pass_);
+        else
+            c.sprites.find(key, pass_);
+    }
 }
 
 }  // namespace engine

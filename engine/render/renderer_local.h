@@ -326,6 +326,10 @@ public:
         Command cmd;      // as the scene draws it (its str is set to the job's own for the step)
     };
     std::deque<AheadJob> aheadJobs_;
+    // What was made ahead (sprite keys, and text keys after a '\x1e'), kept from draw to draw
+    // as if on show until a draw shows any of it (the scene has come).
+    std::vector<std::string> aheadMade_;
+    void keepAheadMade(RendererCache& c);
     SDL_Renderer* aheadTarget_ = nullptr;
     int aheadW_ = 0, aheadH_ = 0;
 

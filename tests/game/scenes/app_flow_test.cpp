@@ -156,8 +156,9 @@ TEST(LoadingScene, LastsThreeSecondsAndTwentyFiveFramesWithOrWithoutMusic) {
 
 // The loading scene names the level as the scene to come; a loop that draws on the game's one
 // thread makes its pictures meanwhile (the scene built aside, nothing of it run), and the level's
-// first picture then draws them without making any picture or text. Drawn as a phone's browser
-// draws: a software canvas of 720 x 1280 with 20 MB of pictures kept.
+// first picture then draws them without making any picture or text, though the home screen's
+// drafts made sharp meanwhile let the pictures of the old size go. Drawn as a phone's browser
+// draws: a software canvas of 720 x 1280, 20 MB of pictures kept, 12 ms of rasterising a draw.
 TEST(LoadingScene, TheLevelsPicturesMadeAheadAreDrawnByItsFirstFrame) {
     constexpr int kW = 720, kH = 1280;
     int made[2] = {0, 0}, texts[2] = {0, 0};
@@ -167,6 +168,7 @@ TEST(LoadingScene, TheLevelsPicturesMadeAheadAreDrawnByItsFirstFrame) {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
         engine::Renderer& r = h.runtime().renderer();
+        r.setRasterBudget(12);
         r.setPictureMemory(std::size_t(20) << 20);
         std::vector<SDL_Rect> damage;
         auto draw = [&] {
