@@ -133,11 +133,12 @@ BENCHMARK(BM_BusyFrameFireworks)->Unit(benchmark::kMicrosecond)->Iterations(30)-
 // The frame that loads a level, as a phone's browser runs it (one thread, a 720 x 1280 software
 // canvas, 20 MB of pictures kept): the home screen, its level button, the loading scene's frames
 // (with the level's pictures made between them when "ahead" is 1), then the frame at whose end
-// "Game" loads: logic_ms that frame (the scene built), draw_ms the level's first picture. The
+// "Game" loads: logic_ms that frame (the scene built), draw_ms the level's first picture; then the
+// level's next three frames (its start, the tiles coming in), each its logic and its picture. The
 // benchmark's own time is the whole way there.
 void BM_LevelLoadFrame(benchmark::State& state) {
     constexpr int kCanvasW = 720, kCanvasH = 1280;
-    double logicMs = 0, drawMs = 0;
+    double logicMs = 0, drawMs = 0, startLogicMs[3] = {0, 0, 0}, startDrawMs[3] = {0, 0, 0};
     auto ms = [](Uint64 a, Uint64 b) { return double(b - a) * 1000.0 / double(SDL_GetPerformanceFrequency()); };
     for (auto _ : state) {
         qvtest::HarnessOptions o;
@@ -176,12 +177,26 @@ void BM_LevelLoadFrame(benchmark::State& state) {
         }
         logicMs += ms(t0, t1);
         drawMs += ms(t1, t2);
+        // The level's first frames: its start (the board filled), then its tiles falling in.
+        for (int i = 0; i < 3; ++i) {
+            const Uint64 a = SDL_GetPerformanceCounter();
+            h.frames(1);
+            const Uint64 b = SDL_GetPerformanceCounter();
+            draw();
+            const Uint64 c = SDL_GetPerformanceCounter();
+            startLogicMs[i] += ms(a, b);
+            startDrawMs[i] += ms(b, c);
+        }
         r.releaseTextures(target);
         SDL_DestroyRenderer(target);
         SDL_FreeSurface(surface);
     }
     state.counters["logic_ms"] = benchmark::Counter(logicMs, benchmark::Counter::kAvgIterations);
     state.counters["draw_ms"] = benchmark::Counter(drawMs, benchmark::Counter::kAvgIterations);
+    for (int i = 0; i < 3; ++i) {
+        state.counters["next" + std::to_string(i + 1) + "_logic_ms"] = benchmark::Counter(startLogicMs[i], benchmark::Counter::kAvgIterations);
+        state.counters["next" + std::to_string(i + 1) + "_draw_ms"] = benchmark::Counter(startDrawMs[i], benchmark::Counter::kAvgIterations);
+    }
 }
 BENCHMARK(BM_LevelLoadFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 

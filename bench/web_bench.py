@@ -7,8 +7,14 @@ Chromium at a phone's viewport (390 x 844 CSS px, pixel ratio 3, touch), from a 
   first picture  navigation to the game's first picture (the page's loading picture starts to fade:
                  the program called Module.firstFrame()), in a fresh profile and on later visits
                  (the service worker's copy), medians of several runs, against 1.0 s / 0.5 s
-  still CPU      the page's renderer process (and the GPU process, the compositor) on the home
-                 screen and on a level left still, against 1 % of a core
+  still CPU      the page's renderer process (and the GPU process, the compositor) on the policy,
+                 the home screen (music on, then switched off in its settings panel: the panel,
+                 then the home screen again) and a level left still without music, against 1 %
+                 of a core (0.5 % without music; the home screen against the rectangle's floor),
+                 with the frame callbacks, timers and pictures a second and the sound's state;
+                 beside the floors in the same browser: a blank page, a canvas of the game's
+                 size drawn once, and one 240 x 80 rectangle moving 30 times a second (asking a
+                 frame callback at every display frame, and only for the frames it draws)
   busy frames    the browser's frame callbacks (the game's frames, drawing and the work between
                  frames) from a DevTools trace at a level's start and during the coin shower of
                  its pass, longest and 95th percentile, against 8 ms

@@ -89,8 +89,9 @@ public:
     // the one thread the game runs on); "" when none waits.
     void sceneAhead(const std::string& name) { sceneAhead_ = name; }
     std::string takeSceneAhead() { return std::exchange(sceneAhead_, std::string()); }
-    // Builds the scene's objects into `scratch` as a load would (nothing there wakes or runs).
-    // Throws on a bad scene, as a load does.
+    // Builds the scene's objects into `scratch` as a load would (nothing there wakes or runs),
+    // every object switched on (for the list of all it may draw). Throws on a bad scene, as a
+    // load does.
     void buildInto(Engine& scratch, const std::string& name) const;
 
     // ---- objects, as the loader, the dump and the physics see them ----

@@ -115,6 +115,7 @@ void RendererState::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
 void RendererState::makeAhead(Engine& scene, SDL_Renderer* r, int pw, int ph) {
     aheadJobs_.clear();
     aheadMade_.clear();
+    aheadDrawsLeft_ = -1;
     aheadTarget_ = r;
     aheadW_ = pw;
     aheadH_ = ph;
@@ -138,6 +139,9 @@ void RendererState::makeAhead(Engine& scene, SDL_Renderer* r, int pw, int ph) {
         if (!cmd.str || (cmd.kind != Command::Kind::Sprite && cmd.kind != Command::Kind::Text)) continue;
         const bool sprite = cmd.kind == Command::Kind::Sprite;
         if (sprite && (cmd.rasterW <= 0 || cmd.rasterH <= 0)) continue;
+        // What lies outside the screen where the file puts it (a panel waiting above) is made
+        // when it comes in.
+        if (cmd.rect.x >= pw || cmd.rect.y >= ph || cmd.rect.x + cmd.rect.w <= 0 || cmd.rect.y + cmd.rect.h <= 0) continue;
         std::string key = sprite ? sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH) : textKey(cmd, 0);
         if (!seen.insert(key).second || sharpening_.count(key)) continue;
         if (sprite ? c.sprites.find(key, pass_) != nullptr : c.texts.find(key, pass_) != nullptr) continue;
@@ -186,14 +190,21 @@ bool RendererState::makeAheadStep() {
 
 void RendererState::keepAheadMade(RendererCache& c) {
     if (aheadMade_.empty() || caches_.find(aheadTarget_) == caches_.end() || caches_[aheadTarget_].get() != &c) return;
-    // The scene made ahead has come once this draw shows a picture of it.
-    for (const Command& cmd : commands_) {
-        if (cmd.kind != Command::Kind::Sprite || !cmd.str) continue;
-        const std::string key = sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH);
-        if (std::find(aheadMade_.begin(), aheadMade_.end(), key) != aheadMade_.end()) {
-            aheadMade_.clear();
-            return;
+    // The scene made ahead has come once a draw shows a picture of it; what its scripts switch on
+    // in its first moments (a dim, the tiles' fall) is kept a few draws longer.
+    constexpr int kDrawsAfterComing = 60;
+    if (aheadDrawsLeft_ < 0) {
+        for (const Command& cmd : commands_) {
+            if (cmd.kind != Command::Kind::Sprite || !cmd.str) continue;
+            const std::string key = sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH);
+            if (std::find(aheadMade_.begin(), aheadMade_.end(), key) != aheadMade_.end()) {
+                aheadDrawsLeft_ = kDrawsAfterComing;
+                break;
+            }
         }
+    } else if (aheadDrawsLeft_-- == 0) {
+        aheadMade_.clear();
+        return;
     }
     // Until then the least recently drawn pictures (the scene before's) go first, not these.
     for (const std::string& key : aheadMade_) {

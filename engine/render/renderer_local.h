@@ -327,8 +327,9 @@ public:
     };
     std::deque<AheadJob> aheadJobs_;
     // What was made ahead (sprite keys, and text keys after a '\x1e'), kept from draw to draw
-    // as if on show until a draw shows any of it (the scene has come).
+    // as if on show until some draws after one showed any of it (the scene has come).
     std::vector<std::string> aheadMade_;
+    int aheadDrawsLeft_ = -1;  // draws still kept after the scene came (-1: it has not come)
     void keepAheadMade(RendererCache& c);
     SDL_Renderer* aheadTarget_ = nullptr;
     int aheadW_ = 0, aheadH_ = 0;
