@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/base/store.h"
 #include "engine/render/renderer.h"
@@ -127,5 +129,75 @@ void BM_BusyFrameFireworks(benchmark::State& state) {
 BENCHMARK(BM_BusyFrameFireworks)->Unit(benchmark::kMicrosecond)->Iterations(30)->Repetitions(5);
 
 }  // namespace
+
+// The frame that loads a level, as a phone's browser runs it (one thread, a 720 x 1280 software
+// canvas, 20 MB of pictures kept): the home screen, its level button, the loading scene's frames
+// (with the level's pictures made between them when "ahead" is 1), then the frame at whose end
+// "Game" loads: logic_ms that frame (the scene built), draw_ms the level's first picture; then the
+// level's next three frames (its start, the tiles coming in), each its logic and its picture. The
+// benchmark's own time is the whole way there.
+void BM_LevelLoadFrame(benchmark::State& state) {
+    constexpr int kCanvasW = 720, kCanvasH = 1280;
+    double logicMs = 0, drawMs = 0, startLogicMs[3] = {0, 0, 0}, startDrawMs[3] = {0, 0, 0};
+    auto ms = [](Uint64 a, Uint64 b) { return double(b - a) * 1000.0 / double(SDL_GetPerformanceFrequency()); };
+    for (auto _ : state) {
+        qvtest::HarnessOptions o;
+        o.ints = {{"POLICY", 1}};
+        qvtest::Harness h(o);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kCanvasW, kCanvasH, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
+        engine::Renderer& r = h.runtime().renderer();
+        r.setRasterBudget(12);
+        r.setPictureMemory(std::size_t(20) << 20);
+        std::vector<SDL_Rect> damage;
+        auto draw = [&] {
+            if (r.advanceAndCheck(h.engine(), 1.0f / 60, kCanvasW, kCanvasH)) r.drawFrame(h.engine(), target, kCanvasW, kCanvasH, &damage);
+        };
+        h.loadScene("Houmegame");
+        draw();
+        h.press("levelbtn");
+        h.frames(1);
+        draw();
+        const std::string next = h.engine().takeSceneAhead();
+        if (state.range(0) && !next.empty()) {
+            engine::Engine scratch;
+            h.engine().buildInto(scratch, next);
+            r.makeAhead(scratch, target, kCanvasW, kCanvasH);
+        }
+        // Until the frame at whose end the level loads, and its picture.
+        Uint64 t0 = 0, t1 = 0, t2 = 0;
+        while (true) {
+            t0 = SDL_GetPerformanceCounter();
+            h.frames(1);
+            t1 = SDL_GetPerformanceCounter();
+            draw();
+            t2 = SDL_GetPerformanceCounter();
+            if (h.engine().sceneName() != "Loading") break;
+            r.makeAheadStep();
+        }
+        logicMs += ms(t0, t1);
+        drawMs += ms(t1, t2);
+        // The level's first frames: its start (the board filled), then its tiles falling in.
+        for (int i = 0; i < 3; ++i) {
+            const Uint64 a = SDL_GetPerformanceCounter();
+            h.frames(1);
+            const Uint64 b = SDL_GetPerformanceCounter();
+            draw();
+            const Uint64 c = SDL_GetPerformanceCounter();
+            startLogicMs[i] += ms(a, b);
+            startDrawMs[i] += ms(b, c);
+        }
+        r.releaseTextures(target);
+        SDL_DestroyRenderer(target);
+        SDL_FreeSurface(surface);
+    }
+    state.counters["logic_ms"] = benchmark::Counter(logicMs, benchmark::Counter::kAvgIterations);
+    state.counters["draw_ms"] = benchmark::Counter(drawMs, benchmark::Counter::kAvgIterations);
+    for (int i = 0; i < 3; ++i) {
+        state.counters["next" + std::to_string(i + 1) + "_logic_ms"] = benchmark::Counter(startLogicMs[i], benchmark::Counter::kAvgIterations);
+        state.counters["next" + std::to_string(i + 1) + "_draw_ms"] = benchmark::Counter(startDrawMs[i], benchmark::Counter::kAvgIterations);
+    }
+}
+BENCHMARK(BM_LevelLoadFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();

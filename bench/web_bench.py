@@ -7,8 +7,14 @@ Chromium at a phone's viewport (390 x 844 CSS px, pixel ratio 3, touch), from a 
   first picture  navigation to the game's first picture (the page's loading picture starts to fade:
                  the program called Module.firstFrame()), in a fresh profile and on later visits
                  (the service worker's copy), medians of several runs, against 1.0 s / 0.5 s
-  still CPU      the page's renderer process (and the GPU process, the compositor) on the home
-                 screen and on a level left still, against 1 % of a core
+  still CPU      the page's renderer process (and the GPU process, the compositor) on the policy,
+                 the home screen (music on, then switched off in its settings panel: the panel,
+                 then the home screen again) and a level left still without music, against 1 %
+                 of a core (0.5 % without music; the home screen against the rectangle's floor),
+                 with the frame callbacks, timers and pictures a second and the sound's state;
+                 beside the floors in the same browser: a blank page, a canvas of the game's
+                 size drawn once, and one 240 x 80 rectangle moving 30 times a second (asking a
+                 frame callback at every display frame, and only for the frames it draws)
   busy frames    the browser's frame callbacks (the game's frames, drawing and the work between
                  frames) from a DevTools trace at a level's start and during the coin shower of
                  its pass, longest and 95th percentile, against 8 ms
@@ -35,6 +41,7 @@ import statistics
 import subprocess
 import sys
 import time
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -62,7 +69,67 @@ new MutationObserver(function (changes, observer) {
     observer.disconnect();
   }
 }).observe(document, {subtree: true, attributes: true, attributeFilter: ["class"]});
+// Pictures shown on a canvas: the tasks that put pixels on one (a picture may take several rects).
+(function () {
+  var proto = CanvasRenderingContext2D.prototype, put = proto.putImageData, open = false;
+  window.__qvDrawn = 0;
+  proto.putImageData = function () {
+    if (!open) {
+      open = true;
+      window.__qvDrawn++;
+      queueMicrotask(function () { open = false; });
+    }
+    return put.apply(this, arguments);
+  };
+})();
 """
+
+# The page's sound: its context's state and the voices playing (not paused, turned up), or null.
+AUDIO = """(function () {
+  var a = window.Module && Module.qvAudio;
+  if (!a || !a.context) return null;
+  var n = 0;
+  for (var k in a.voices) if (!a.voices[k].paused && a.voices[k].gain.gain.value > 0) n++;
+  return {state: a.context.state, voices: n};
+})()"""
+
+# The floors: plain pages in the same browser, watched as the game is. A canvas of the game's
+# drawing size (720 x 1280) laid out as the game's 9:16 box; drawn once, or with one 240 x 80
+# rectangle moving 30 times a second: asking the display's frame callback at every display frame
+# and drawing at every other (the usual way to write it), or only for the frames it draws (a
+# timer between).
+FLOOR_PAGE = """<!doctype html><title>floor</title><meta name=viewport content="width=device-width">
+<style>html,body{margin:0;background:#000;height:100%}canvas{display:block;margin:auto;height:100%;aspect-ratio:9/16}</style>
+<canvas id=c width=720 height=1280></canvas><script>
+var c = document.getElementById("c"), g = c.getContext("2d", {alpha: false}), drawn = 0;
+var sky = g.createLinearGradient(0, 0, 0, 1280);
+sky.addColorStop(0, "#3a6fd8"); sky.addColorStop(1, "#1b2a6b");
+g.fillStyle = sky; g.fillRect(0, 0, 720, 1280);
+window.__qvDrawn = 0;
+function rect(t) {
+  var x = 240 + 200 * Math.sin(t / 700);
+  g.fillStyle = sky; g.fillRect(0, 600, 720, 80);
+  g.fillStyle = "#5c5"; g.fillRect(x, 600, 240, 80);
+  window.__qvDrawn++;
+}
+var mode = "MODE", last = -1e9;
+if (mode === "every") {
+  var frame = function (t) { if (t - last >= 1000 / 30 - 4) { last = t; rect(t); } requestAnimationFrame(frame); };
+  requestAnimationFrame(frame);
+} else if (mode === "drawn") {
+  var due = performance.now();
+  var drawnFrame = function (t) {
+    rect(t);
+    // The next picture's time; the timer asks for the display frame a little before it.
+    due = Math.max(due + 1000 / 30, performance.now() + 1000 / 60);
+    setTimeout(function () { requestAnimationFrame(drawnFrame); }, Math.max(0, due - performance.now() - 4));
+  };
+  requestAnimationFrame(drawnFrame);
+}
+</script>"""
+FLOORS = (("blank page", None), ("one canvas drawn once", "once"),
+          ("240 x 80 rectangle 30/s, a frame callback every display frame", "every"),
+          ("240 x 80 rectangle 30/s, frame callbacks only to draw", "drawn"))
 
 START_TIMES = """new Promise(function (done) {
   function read() {
@@ -116,6 +183,9 @@ ACCEPT = (0.708, 0.757)           # the policy's ACCEPT (its left end, away from
 ACCEPT_SEEN = (0.56, 0.757)
 LEVEL_BUTTON = (0.5, 0.708)       # the home screen's level button (its left part: 0.35)
 LEVEL_BUTTON_SEEN = (0.35, 0.708)
+SETTINGS_BUTTON = (0.165, 0.874)  # the home screen's gear, its settings panel's music switch and close
+MUSIC_SWITCH = (0.361, 0.433)
+SETTINGS_CLOSE = (0.825, 0.267)
 PASSED_RIBBON = ((0.166, 0.315), (0.8, 0.315))  # the level-passed panel's red ribbon, beside its caption
 BOARD_GAPS = ((100 / 720, 664 / 1280), (425 / 720, 931 / 1280), (620 / 720, 1066 / 1280))  # between cells: the board's navy
 CELL_X0, CELL_DX = 67.5 / 720, 65 / 720        # column 0 (left) and the step
@@ -325,6 +395,18 @@ def trace_end(tab, start):
     return events
 
 
+def wakes(events, seconds):
+    """Per second of a trace: the main thread's frame callbacks and timers (the thread with the
+    most frame callbacks, else the one with the most timers)."""
+    fired = [e for e in events if e.get("name") in ("FireAnimationFrame", "TimerFire") and e.get("ph") in ("X", "I", "i")]
+    if not fired:
+        return {"callbacks_per_s": 0.0, "timers_per_s": 0.0}
+    raf = [e for e in fired if e["name"] == "FireAnimationFrame"]
+    thread = statistics.mode((e["pid"], e["tid"]) for e in (raf or fired))
+    count = lambda name: sum(1 for e in fired if e["name"] == name and (e["pid"], e["tid"]) == thread)
+    return {"callbacks_per_s": count("FireAnimationFrame") / seconds, "timers_per_s": count("TimerFire") / seconds}
+
+
 def frame_callbacks(events):
     """The frame callbacks (requestAnimationFrame) of the page's main thread: [(start s, ms)], and
     that thread's other tasks longer than 1 ms."""
@@ -461,22 +543,33 @@ def measure_play(site, idle, log, shots):
             tab.screenshot(os.path.join(shots, f"web-{name}.png"))
 
     def still(browser, tab, name):
-        """A still stretch: the CPU over it, then a short trace of its frame callbacks."""
+        """A still stretch: the CPU over it, then a short trace of its frame callbacks, its timers
+        and the pictures shown meanwhile; the sound's state."""
         out["cpu"][name] = still_cpu(browser, tab, idle)
+        drawn0, t0 = tab.evaluate("window.__qvDrawn"), time.monotonic()
         start = trace_start(tab)
-        time.sleep(2)
-        out["frames"][f"still {name}"] = frame_figures(*frame_callbacks(trace_end(tab, start)))
-        return f"renderer {fmt(out['cpu'][name]['renderer_pct'], '{:.2f}')} % of a core"
+        time.sleep(3)
+        events = trace_end(tab, start)
+        drawn1, t1 = tab.evaluate("window.__qvDrawn"), time.monotonic()
+        out["frames"][f"still {name}"] = frame_figures(*frame_callbacks(events))
+        w = wakes(events, 3.0)
+        w["drawn_per_s"] = (drawn1 - drawn0) / (t1 - t0) if drawn0 is not None and drawn1 is not None else None
+        w["audio"] = tab.evaluate(AUDIO)
+        out["cpu"][name].update(w)
+        return (f"renderer {fmt(out['cpu'][name]['renderer_pct'], '{:.2f}')} % of a core, frame callbacks "
+                f"{w['callbacks_per_s']:.1f}/s, drawn {fmt(w['drawn_per_s'], '{:.1f}')}/s, sound {w['audio']}")
 
     with StaticServer(site) as server, Browser() as browser:
         BROWSER_VERSION[0] = browser.version.get("product", "?")
-        # The floor: a blank page in the same browser, watched the same way.
-        blank = browser.open(None)
-        blank.send("Performance.enable")
-        blank.goto("data:text/html,<title>blank</title>")
-        time.sleep(0.5)
-        out["cpu"]["blank page (the floor)"] = still_cpu(browser, blank, min(idle, 3))
-        blank.close()
+        # The floors: plain pages in the same browser, watched the same way.
+        for name, mode in FLOORS:
+            floor = browser.open(None)
+            floor.send("Performance.enable")
+            html = "<title>blank</title>" if mode is None else FLOOR_PAGE.replace("MODE", mode)
+            floor.goto("data:text/html," + urllib.parse.quote(html))
+            time.sleep(1)
+            log(f"  floor, {name}: {still(browser, floor, f'floor: {name}')}")
+            floor.close()
         try:
             play_level(browser, server.url, out, still, shot, log)
         except BrowserError as e:  # what was measured so far stays
@@ -506,6 +599,18 @@ def play_level(browser, url, out, still, shot, log):
     shot(tab, "home")
     log(f"  home: wasm memory {out['heap']['home'] / MiB:.1f} MiB, still: {still(browser, tab, 'home')}")
 
+    # The music switched off in the home screen's settings panel; the rest is measured without it.
+    page.tap(*SETTINGS_BUTTON)
+    time.sleep(1.5)
+    page.tap(*MUSIC_SWITCH)
+    time.sleep(2.5)  # the music fades out
+    shot(tab, "home-settings-music-off")
+    log(f"  home, the settings panel, music off: still: {still(browser, tab, 'home, the settings panel, music off')}")
+    page.tap(*SETTINGS_CLOSE)
+    time.sleep(1.5)
+    shot(tab, "home-music-off")
+    log(f"  home, music off: still: {still(browser, tab, 'home, music off')}")
+
     # The level: the loading scene shows for 3 s and its music fades, then the level loads.
     page.tap(*LEVEL_BUTTON)
     time.sleep(2.3)
@@ -524,7 +629,7 @@ def play_level(browser, url, out, still, shot, log):
     time.sleep(3)  # the jet has dropped its bricks and flown away
     out["heap"]["Level 1"] = page.heap()
     shot(tab, "level-still")
-    log(f"  Level 1: wasm memory {out['heap']['Level 1'] / MiB:.1f} MiB, still: {still(browser, tab, 'Level 1, before a press')}")
+    log(f"  Level 1: wasm memory {out['heap']['Level 1'] / MiB:.1f} MiB, still: {still(browser, tab, 'Level 1 (music off), before a press')}")
 
     # Played until the score reaches the level's target, by the bot's plan (board_model.py) made
     # from the board as seen and made again whenever the board turns out otherwise (a brick covers
@@ -564,7 +669,7 @@ def play_level(browser, url, out, still, shot, log):
         if presses == 1:
             time.sleep(1)
             shot(tab, "level-pressed")
-            log(f"  Level 1 after a press: still: {still(browser, tab, 'Level 1, after a press')}")
+            log(f"  Level 1 after a press: still: {still(browser, tab, 'Level 1 (music off), after a press')}")
             board = settled_board(page)
     out["presses"], out["score_counted"] = presses, score
     if score >= target and presses:
@@ -672,18 +777,34 @@ def main():
                   f"loading picture {fmt(statistics.median(paints) if paints else None, '{:.0f}')}, "
                   f"wasm in {fmt(statistics.median(wasm) if wasm else None, '{:.0f}')} | {budget}{over(med, budget)} |")
     play = record.get("play", {})
-    for scene, cpu in play.get("cpu", {}).items():
-        print(f"| still {scene}, % of a core over {cpu['seconds']:.1f} s: renderer (its main thread: tasks, scripts;"
-              f" Web Audio's thread; compositor; other) + GPU process | "
+    cpus = play.get("cpu", {})
+    whole = lambda cpu: (cpu["renderer_pct"] or 0) + (cpu["gpu_pct"] or 0) if cpu.get("renderer_pct") is not None else None
+    rect = cpus.get(f"floor: {FLOORS[3][0]}")
+    for scene, cpu in cpus.items():
+        if scene.startswith("floor"):
+            budget = "(floor)"
+        elif scene.startswith("home") and "panel" not in scene:
+            ratio = whole(cpu) / whole(rect) if rect and whole(rect) else None
+            budget = (f"≤ the 30/s rectangle's {fmt(whole(rect) if rect else None, '{:.2f}')}: "
+                      f"{fmt(ratio, '{:.2f}')}×{' **over**' if ratio and ratio > 1 else ''}")
+        else:
+            budget = f"{BUDGET['still_cpu_pct']}{over(cpu['renderer_pct'], BUDGET['still_cpu_pct'])}"
+            if "music off" in scene:
+                budget += f"; music off ≤ 0.5{over(whole(cpu), 0.5)}"
+        wake = (f"; frame callbacks {fmt(cpu.get('callbacks_per_s'), '{:.1f}')}/s, drawn {fmt(cpu.get('drawn_per_s'), '{:.1f}')}/s,"
+                f" timers {fmt(cpu.get('timers_per_s'), '{:.1f}')}/s; sound "
+                f"{(cpu['audio']['state'] + ', ' + str(cpu['audio']['voices']) + ' playing') if cpu.get('audio') else '-'}")
+        print(f"| {scene}, % of a core over {cpu['seconds']:.1f} s: renderer (its main thread: tasks, scripts;"
+              f" Web Audio's thread; compositor; other) + GPU process = the whole browser | "
               f"{fmt(cpu['renderer_pct'], '{:.2f}')} ({fmt(cpu['renderer_main_pct'], '{:.2f}')}: {fmt(cpu['tasks_pct'], '{:.2f}')}, "
               f"{fmt(cpu['script_pct'], '{:.2f}')}; {fmt(cpu['renderer_audio_pct'], '{:.2f}')}; "
               f"{fmt(cpu['renderer_compositor_pct'], '{:.2f}')}; {fmt(cpu['renderer_other_pct'], '{:.2f}')}) + "
-              f"{fmt(cpu['gpu_pct'], '{:.2f}')} | {'-' if 'floor' in scene else '1' + over(cpu['renderer_pct'], BUDGET['still_cpu_pct'])} |")
+              f"{fmt(cpu['gpu_pct'], '{:.2f}')} = {fmt(whole(cpu), '{:.2f}')}{wake} | {budget} |")
     for name, f in play.get("frames", {}).items():
         if not f:
             continue
         if name == "level load":
-            print(f"| the frame that loads the level, ms | {f['max_ms']:.1f} | (one frame) |")
+            print(f"| the frame that loads the level, ms | {f['max_ms']:.1f} | 16{over(f['max_ms'], 16)} |")
             continue
         budget = BUDGET["busy_frame_ms"] if name in ("level start", "coin shower") else None
         print(f"| frame callbacks, {name}: longest / p95 / median ms ({f['frames']} in {f['seconds']:.1f} s, "

@@ -18,6 +18,8 @@ Object* Behaviour::find(const std::string& name) const { return engine().find(na
 Object* Behaviour::instantiate(Object* tmpl, Object* parent) const { return engine().instantiate(tmpl, parent); }
 void Behaviour::destroy(Object* obj, float delaySeconds) const { engine().destroy(obj, delaySeconds); }
 void Behaviour::loadScene(const std::string& name) const { engine().requestScene(name); }
+
+void Behaviour::sceneAhead(const std::string& name) const { engine().sceneAhead(name); }
 void Behaviour::log(const std::string& line) const { engine().log(line); }
 void Behaviour::debugLog(const std::string& line) const { engine().debugLog(line); }
 void Behaviour::runAtEndOfFrame(std::function<void()> fn) const { engine().runAtEndOfFrame(std::move(fn)); }

@@ -81,6 +81,8 @@ protected:
     Object* instantiate(Object* tmpl, Object* parent = nullptr) const;
     void destroy(Object* obj, float delaySeconds = 0) const;
     void loadScene(const std::string& name) const;
+    // The scene this one will load next: where the loop can, its pictures are made meanwhile.
+    void sceneAhead(const std::string& name) const;
     void log(const std::string& line) const;
     void debugLog(const std::string& line) const;
     void runAtEndOfFrame(std::function<void()> fn) const;

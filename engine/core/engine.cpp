@@ -418,10 +418,28 @@ void Engine::requestScene(const std::string& name) {
     recordEvent("scene-request", name);
 }
 
+void EngineRoom::buildInto(Engine& scratch, const std::string& name) const {
+    if (!builder_) throw std::logic_error("the engine has no scene loader");
+    if (sceneCheck_ && !sceneCheck_(name)) throw std::runtime_error("scene \"" + name + "\" does not exist");
+    scratch.beginBuild();
+    builder_(scratch, name);
+    // Every object and picture switched on and seen (nothing wakes while it builds): what the
+    // scene's scripts show later (a dim fading in, a panel) is among what it draws.
+    for (Object* o : scratch.liveObjects()) {
+        o->setActive(true);
+        for (auto& c : o->components()) {
+            c->enabled = true;
+            if (auto* im = dynamic_cast<Image*>(c.get()); im && im->color.a <= 0) im->color.a = 1;
+            if (auto* lb = dynamic_cast<Label*>(c.get()); lb && lb->color.a <= 0) lb->color.a = 1;
+        }
+    }
+}
+
 void EngineRoom::loadSceneNow(const std::string& name) {
     unloadScene();
     sceneName_ = name;
     sceneLoadFrame_ = frameCount_;
+    drawRate_ = 0;
     if (!builder_) throw std::logic_error("the engine has no scene loader");
     building_ = true;
     built_.clear();

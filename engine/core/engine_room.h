@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -83,6 +84,15 @@ public:
     // Says whether a scene of that name exists; requestScene refuses the others (none set: all).
     using SceneCheck = std::function<bool(const std::string&)>;
     void setSceneCheck(SceneCheck c) { sceneCheck_ = std::move(c); }
+    // A scene the game is about to load (told by the game: a loading screen's next scene), and
+    // taken by a loop that makes a scene's pictures ahead (a phone's browser, which draws on
+    // the one thread the game runs on); "" when none waits.
+    void sceneAhead(const std::string& name) { sceneAhead_ = name; }
+    std::string takeSceneAhead() { return std::exchange(sceneAhead_, std::string()); }
+    // Builds the scene's objects into `scratch` as a load would (nothing there wakes or runs),
+    // every object switched on (for the list of all it may draw). Throws on a bad scene, as a
+    // load does.
+    void buildInto(Engine& scratch, const std::string& name) const;
 
     // ---- objects, as the loader, the dump and the physics see them ----
     Object* createTemplate(const std::string& name, Object* parent = nullptr);  // not in the scene
@@ -100,6 +110,11 @@ public:
     void loadSceneNow(const std::string& name);  // loads at once (start-up, driver)
     bool sceneLoadPending() const { return !pendingScene_.empty(); }
     long long sceneLoadFrame() const { return sceneLoadFrame_; }
+    // The pictures a second the scene's animations need (its file's "drawRate"; 0: every frame).
+    // A loop that may draw less often than it runs frames (a phone's browser) draws at that rate,
+    // the logic keeping its frames.
+    int drawRate() const { return drawRate_; }
+    void setDrawRate(int perSecond) { drawRate_ = perSecond > 0 ? perSecond : 0; }
 
     // ---- input, queued by the platform and delivered in the frame ----
     void queuePointer(PointerInput p) { pointerQueue_.push_back(p); }
@@ -195,6 +210,7 @@ protected:
     std::unique_ptr<PhysicsSystem> physics_;
     SceneBuilder builder_;
     SceneCheck sceneCheck_;
+    std::string sceneAhead_;
     Random random_;
 
     std::vector<std::unique_ptr<Object>> objects_;    // every object of the scene, live or dead
@@ -224,6 +240,7 @@ protected:
     std::string sceneName_;
     std::string pendingScene_;
     long long sceneLoadFrame_ = 0;
+    int drawRate_ = 0;
 
     std::vector<PointerInput> pointerQueue_;
     int touchCount_ = -1;

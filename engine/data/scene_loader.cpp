@@ -72,9 +72,15 @@ public:
         Where top{file_, "", "", ""};
         if (!doc.is_object()) throw std::runtime_error(file_ + ": a scene file holds one JSON object");
         for (auto& [k, v] : doc.items())
-            if (k != "scene" && k != "objects" && k != "templates")
+            if (k != "scene" && k != "objects" && k != "templates" && k != "drawRate")
                 throw std::runtime_error(file_ + ": unknown top-level property \"" + k + "\"");
         if (doc.contains("scene") && !doc["scene"].is_string()) throw std::runtime_error(file_ + ": \"scene\" must be a string");
+        if (doc.contains("drawRate")) {
+            const json& rate = doc["drawRate"];
+            if (!rate.is_number_integer() || rate.get<int>() < 1 || rate.get<int>() > 240)
+                throw std::runtime_error(file_ + ": \"drawRate\" must be a whole number of pictures a second, 1 to 240");
+            engine_.setDrawRate(rate.get<int>());
+        }
         if (doc.contains("templates")) {
             if (!doc["templates"].is_array()) throw std::runtime_error(file_ + ": \"templates\" must be an array");
             for (const json& t : doc["templates"]) {

@@ -14,6 +14,8 @@ void FramePacer::setPeriod(double seconds) {
     if (seconds > 0) period_ = seconds;
 }
 
+void FramePacer::setDrawEvery(int frames) { drawEvery_ = std::max(1, frames); }
+
 float FramePacer::beginFrame(double now) {
     const float dt = first_ ? float(period_) : float(now - last_);
     last_ = now;
@@ -30,6 +32,7 @@ FramePacer::Wait FramePacer::endFrame(double frameStart, bool active) {
     const double stillFor = frameStart - stillSince_;
     const int share = int(std::min<double>(maxRest_, std::floor(stillFor / (4 * period_))));
     restFrames_ = stillFor >= restAfter_ ? std::max(1, std::min(share, restFrames_ * 2)) : 1;
+    restFrames_ = std::max(restFrames_, drawEvery_);
     Wait w;
     w.rest = restFrames_ > 1;
     w.frames = restFrames_;

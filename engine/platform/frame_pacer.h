@@ -31,6 +31,12 @@ public:
 
     // The display changed: frames are due at its period from now on.
     void setPeriod(double seconds);
+    // The picture's own beat: a wait covers at least this many frames (1: a frame a wait), each
+    // wake running the frames due before the loop's frame back to back, so what the loop's frame
+    // draws changes at most every `frames` frames while the game's logic keeps its 60 frames a
+    // second. Input still ends a wait at once.
+    void setDrawEvery(int frames);
+    int drawEvery() const { return drawEvery_; }
     double period() const { return period_; }
     double nextFrame() const { return nextFrame_; }
 
@@ -66,6 +72,8 @@ public:
         bool frame = false;       // then the loop's frame: beginFrame(now), ..., endFrame(now, active)
     };
     Turn onDisplayFrame(double now, bool input);
+    // When the frame that the last endFrame asked for is due (the end of a rest, or of the beat).
+    double dueAt() const { return waiting_ ? wait_.until : nextFrame_; }
 
 private:
     double period_;
@@ -75,6 +83,7 @@ private:
     double last_, nextFrame_, stillSince_;
     bool first_ = true;
     int restFrames_ = 1;
+    int drawEvery_ = 1;
     // What the last endFrame asked for (onDisplayFrame).
     bool waiting_ = false;
     Wait wait_;

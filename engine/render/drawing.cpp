@@ -66,6 +66,8 @@ void RendererState::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_R
         cache.drawnValid = false;
     }
 
+    // What was made for the scene to come counts as drawn now (see keepAheadMade).
+    keepAheadMade(cache);
     if (resized) cache.evictPending = true;
     if (cache.evictPending && !incomplete_) {
         // Pictures rasterised for the old size will not be asked for again.

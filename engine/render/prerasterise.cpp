@@ -1,4 +1,5 @@
 // A window's first picture: its sprites made (or read) on a few threads at once, large ones as drafts first.
+// A scene's pictures ahead of its load, a picture at a time between frames.
 #include "engine/render/renderer_local.h"
 
 #include <atomic>
@@ -108,6 +109,109 @@ void RendererState::rasteriseAhead(SDL_Renderer* renderer, RendererCache& c) {
             });
         }
         drafts_[j.key] = {j.dw, j.dh};
+    }
+}
+
+void RendererState::makeAhead(Engine& scene, SDL_Renderer* r, int pw, int ph) {
+    aheadJobs_.clear();
+    aheadMade_.clear();
+    aheadDrawsLeft_ = -1;
+    aheadTarget_ = r;
+    aheadW_ = pw;
+    aheadH_ = ph;
+    auto it = caches_.find(r);
+    if (it == caches_.end() || pw <= 0 || ph <= 0) return;
+    RendererCache& c = *it->second;
+    // The scene's commands from a list of its own: the list of the engine on show stays as it is.
+    std::vector<Drawable> list;
+    std::vector<const Component*> disabled;
+    scene.drawList(list, disabled);
+    // (Particles are emitted when first shown: not from a scene that is not on show.)
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const Drawable& d) { return d.component->kind() == Component::Kind::Particles; }),
+               list.end());
+    std::swap(list, list_);
+    std::vector<Command> commands;
+    buildFromList(scene, pw, ph, commands);
+    std::swap(list, list_);
+    std::set<std::string> seen;
+    for (const Command& cmd : commands) {
+        if (!cmd.str || (cmd.kind != Command::Kind::Sprite && cmd.kind != Command::Kind::Text)) continue;
+        const bool sprite = cmd.kind == Command::Kind::Sprite;
+        if (sprite && (cmd.rasterW <= 0 || cmd.rasterH <= 0)) continue;
+        // What lies outside the screen where the file puts it (a panel waiting above) is made
+        // when it comes in.
+        if (cmd.rect.x >= pw || cmd.rect.y >= ph || cmd.rect.x + cmd.rect.w <= 0 || cmd.rect.y + cmd.rect.h <= 0) continue;
+        std::string key = sprite ? sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH) : textKey(cmd, 0);
+        if (!seen.insert(key).second || sharpening_.count(key)) continue;
+        if (sprite ? c.sprites.find(key, pass_) != nullptr : c.texts.find(key, pass_) != nullptr) continue;
+        AheadJob job{*cmd.str, cmd};
+        job.cmd.source = nullptr;
+        aheadJobs_.push_back(std::move(job));
+    }
+}
+
+bool RendererState::makeAheadStep() {
+    if (aheadJobs_.empty()) return false;
+    auto it = caches_.find(aheadTarget_);
+    if (it == caches_.end() || it->second->pw != aheadW_ || it->second->ph != aheadH_) {
+        aheadJobs_.clear();  // drawn at another size by now, or gone
+        return false;
+    }
+    RendererCache& c = *it->second;
+    AheadJob job = std::move(aheadJobs_.front());
+    aheadJobs_.pop_front();
+    job.cmd.str = &job.str;
+    // What the draw on show knows of its own pictures stays as it was.
+    const bool incomplete = incomplete_, standIn = standIn_;
+    const TextureCache::Core core = spriteCore_;
+    const double rasterMs = rasterMsThisDraw_;
+    const Renderer::Stats stats = stats_;
+    rasterMsThisDraw_ = 0;
+    if (job.cmd.kind == Command::Kind::Sprite) {
+        spriteTexture(aheadTarget_, c, job.str, job.cmd.rasterW, job.cmd.rasterH);
+        aheadMade_.push_back(sizeKey(job.str, job.cmd.rasterW, job.cmd.rasterH));
+    } else {
+        textTexture(aheadTarget_, c, job.cmd, 0);
+        aheadMade_.push_back('\x1e' + textKey(job.cmd, 0));
+        if (job.cmd.outline) {
+            const int outline = std::max(1, int(std::lround(job.cmd.rasterW * 0.08f)));
+            textTexture(aheadTarget_, c, job.cmd, outline);
+            aheadMade_.push_back('\x1e' + textKey(job.cmd, outline));
+        }
+    }
+    incomplete_ = incomplete;
+    standIn_ = standIn;
+    spriteCore_ = core;
+    rasterMsThisDraw_ = rasterMs;
+    stats_ = stats;
+    return !aheadJobs_.empty();
+}
+
+void RendererState::keepAheadMade(RendererCache& c) {
+    if (aheadMade_.empty() || caches_.find(aheadTarget_) == caches_.end() || caches_[aheadTarget_].get() != &c) return;
+    // The scene made ahead has come once a draw shows a picture of it; what its scripts switch on
+    // in its first moments (a dim, the tiles' fall) is kept a few draws longer.
+    constexpr int kDrawsAfterComing = 60;
+    if (aheadDrawsLeft_ < 0) {
+        for (const Command& cmd : commands_) {
+            if (cmd.kind != Command::Kind::Sprite || !cmd.str) continue;
+            const std::string key = sizeKey(*cmd.str, cmd.rasterW, cmd.rasterH);
+            if (std::find(aheadMade_.begin(), aheadMade_.end(), key) != aheadMade_.end()) {
+                aheadDrawsLeft_ = kDrawsAfterComing;
+                break;
+            }
+        }
+    } else if (aheadDrawsLeft_-- == 0) {
+        aheadMade_.clear();
+        return;
+    }
+    // Until then the least recently drawn pictures (the scene before's) go first, not these.
+    for (const std::string& key : aheadMade_) {
+        if (key[0] == '\x1e')
+            c.texts.find(key.substr(1), pass_);
+        else
+            c.sprites.find(key, pass_);
     }
 }
 

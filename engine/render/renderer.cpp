@@ -90,7 +90,14 @@ void Renderer::forgetPicture(SDL_Renderer* r) {
     if (auto it = s_->caches_.find(r); it != s_->caches_.end()) it->second->drawnValid = false;
 }
 
-void Renderer::releaseTextures(SDL_Renderer* r) { s_->caches_.erase(r); }
+void Renderer::releaseTextures(SDL_Renderer* r) {
+    if (s_->aheadTarget_ == r) s_->aheadJobs_.clear();
+    s_->caches_.erase(r);
+}
+
+void Renderer::makeAhead(Engine& scene, SDL_Renderer* r, int pw, int ph) { s_->makeAhead(scene, r, pw, ph); }
+
+bool Renderer::makeAheadStep() { return s_->makeAheadStep(); }
 
 void Renderer::setTargetFormat(SDL_Renderer* r, Uint32 format) { s_->setTargetFormat(r, format); }
 

@@ -66,6 +66,13 @@ public:
     void drawFrame(Engine& e, SDL_Renderer* r, int pw, int ph, std::vector<SDL_Rect>* damage);
     // Renders the current picture offscreen with the software renderer and writes a PNG.
     bool screenshot(Engine& e, const std::string& pngPath, int pw, int ph, std::string* error = nullptr);
+    // Pictures made ahead of a scene about to show, for a loop that draws on the game's only
+    // thread (a browser's page), in the time between its frames: makeAhead() lists what `scene`
+    // (a scratch engine with the scene built, not woken) draws at pw x ph into r and r has no
+    // picture of yet (its sprites at their sizes, its texts); makeAheadStep() makes the next of
+    // them, false when none is left (also once r is released or drawn at another size).
+    void makeAhead(Engine& scene, SDL_Renderer* r, int pw, int ph);
+    bool makeAheadStep();
     // Forgets what was last drawn into r (its pixels are gone): the next drawFrame draws it all.
     void forgetPicture(SDL_Renderer* r);
     // Destroys the textures made for r; call before destroying r.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <map>
 #include <memory>
@@ -317,6 +318,21 @@ public:
     // Rasterises, on a few threads at once, the sprites of commands_ that c has no picture of (and
     // meanwhile, on this thread, makes the pictures of their texts).
     void rasteriseAhead(SDL_Renderer* renderer, RendererCache& c);
+    // A scene's pictures ahead of its load, a picture a step (Renderer::makeAhead).
+    void makeAhead(Engine& scene, SDL_Renderer* r, int pw, int ph);
+    bool makeAheadStep();
+    struct AheadJob {
+        std::string str;  // the sprite's name or the text
+        Command cmd;      // as the scene draws it (its str is set to the job's own for the step)
+    };
+    std::deque<AheadJob> aheadJobs_;
+    // What was made ahead (sprite keys, and text keys after a '\x1e'), kept from draw to draw
+    // as if on show until some draws after one showed any of it (the scene has come).
+    std::vector<std::string> aheadMade_;
+    int aheadDrawsLeft_ = -1;  // draws still kept after the scene came (-1: it has not come)
+    void keepAheadMade(RendererCache& c);
+    SDL_Renderer* aheadTarget_ = nullptr;
+    int aheadW_ = 0, aheadH_ = 0;
 
     bool standIn_ = false;  // the last spriteTexture gave a stand-in
     TextureCache::Core spriteCore_;  // the opaque core of the last spriteTexture's picture

@@ -22,6 +22,8 @@ void LoadingScript::start() {
     fonmusichoume = find("fonmusichoume");
     Loadingtext = find("Loadingtext");
     setLabelText(Loadingtext, pick4(store().getString("LANG"), "Загрузка...", "Wird geladen...", "Chargement...", "Loading..."));
+    // The level comes after these three seconds: its pictures are made meanwhile where they can be.
+    sceneAhead("Game");
 }
 
 void LoadingScript::update() {

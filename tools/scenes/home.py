@@ -216,8 +216,9 @@ controllers = [
 
 
 def build():
+    # The button's pulse and the chest's rocking look the same drawn at 30 pictures a second.
     write_scene("Houmegame", [background(), screen, settings_layer, exchange_layer, about_layer, exit_dim, exit_panel]
-                + controllers, [video_card.template()])
+                + controllers, [video_card.template()], draw_rate=30)
 
 
 if __name__ == "__main__":

@@ -103,9 +103,13 @@ def stock_pop(name, at, size, order=None):
 OUT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "scenes")
 
 
-def write_scene(name, objects, templates=()):
-    """Writes <OUT_DIR>/<name>.json."""
-    scene = {"scene": name, "objects": list(objects)}
+def write_scene(name, objects, templates=(), draw_rate=None):
+    """Writes <OUT_DIR>/<name>.json (draw_rate: the pictures a second its animations need, where
+    a loop may draw less often than it runs frames)."""
+    scene = {"scene": name}
+    if draw_rate:
+        scene["drawRate"] = draw_rate
+    scene["objects"] = list(objects)
     if templates:
         scene["templates"] = list(templates)
     out = os.path.join(OUT_DIR, name + ".json")

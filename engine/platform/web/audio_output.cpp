@@ -83,8 +83,13 @@ EM_JS(int, qv_audio_play, (const char* clip, float volume, int loop, int id, int
 });
 
 EM_JS(void, qv_audio_set_volume, (int id, float volume), {
-    var voice = Module["qvAudio"] && Module["qvAudio"].voices[id];
-    if (voice) voice.gain.gain.value = volume;
+    var audio = Module["qvAudio"];
+    var voice = audio && audio.voices[id];
+    if (!voice) return;
+    voice.gain.gain.value = volume;
+    // A voice turned down to nothing sounds no more (a fade's end, music held at silence).
+    if (voice.paused) return;
+    if (volume > 0) Module["qvAudioSounding"](audio); else Module["qvAudioQuiet"](audio);
 });
 
 EM_JS(void, qv_audio_pause, (int id, int pause), {
@@ -136,17 +141,24 @@ EM_JS(void, qv_audio_suspend, (int suspend), {
 
 // A voice's source, started where it was paused (a clip that ran out ends the voice).
 EM_JS(void, qv_audio_define_start, (), {
-    // With nothing sounding for a while the context is suspended (a running one renders silence
-    // at some 2 % of a core); the next sound resumes it.
-    var kIdleMs = 2000;
+    // With nothing sounding (no voice, or only paused ones and ones turned down to nothing) the
+    // context is suspended soon after (a running one renders silence at some 2 % of a core); the
+    // next sound resumes it. The short wait spares a suspend and resume between sounds that
+    // follow each other closely (taps, a coin shower's pickups).
+    var kIdleMs = 250;
+    var sounding = function(audio) {
+        for (var id in audio.voices) {
+            var voice = audio.voices[id];
+            if (!voice.paused && voice.gain.gain.value > 0) return true;
+        }
+        return false;
+    };
     Module["qvAudioQuiet"] = function(audio) {
-        for (var id in audio.voices)
-            if (!audio.voices[id].paused) return;
+        if (sounding(audio) || audio.idle) return;
         if (audio.idleTimer) clearTimeout(audio.idleTimer);
         audio.idleTimer = setTimeout(function() {
             audio.idleTimer = 0;
-            for (var id in audio.voices)
-                if (!audio.voices[id].paused) return;
+            if (sounding(audio)) return;
             audio.idle = true;
             if (audio.context.state === "running") audio.context.suspend();
         }, kIdleMs);
@@ -162,7 +174,7 @@ EM_JS(void, qv_audio_define_start, (), {
         }
     };
     Module["qvAudioStart"] = function(audio, id, voice) {
-        Module["qvAudioSounding"](audio);
+        if (voice.gain.gain.value > 0) Module["qvAudioSounding"](audio); else Module["qvAudioQuiet"](audio);
         var source = audio.context.createBufferSource();
         source.buffer = voice.buffer;
         source.loop = voice.loop;

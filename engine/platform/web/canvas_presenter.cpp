@@ -76,12 +76,25 @@ bool CanvasPresenter::fitCanvas() {
 }
 
 bool CanvasPresenter::present(Engine& engine, float frameTime, bool& redraw) {
+    const bool changed = advance(engine, frameTime);
+    if (!changed && !redraw) return false;
+    return show(engine, redraw);
+}
+
+bool CanvasPresenter::advance(Engine& engine, float frameTime) {
     if (!sdl_) {
         renderer_.advance(engine, frameTime);
         return false;
     }
-    const bool changed = renderer_.advanceAndCheck(engine, frameTime, w_, h_);
-    if (!changed && !redraw) return false;
+    return renderer_.advanceAndCheck(engine, frameTime, w_, h_);
+}
+
+void CanvasPresenter::makeAhead(Engine& scene) {
+    if (sdl_) renderer_.makeAhead(scene, sdl_, w_, h_);
+}
+
+bool CanvasPresenter::show(Engine& engine, bool& redraw) {
+    if (!sdl_) return false;
     if (redraw) renderer_.forgetPicture(sdl_);
     redraw = false;
     renderer_.drawFrame(engine, sdl_, w_, h_, &damage_);

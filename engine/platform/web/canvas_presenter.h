@@ -32,7 +32,14 @@ public:
     // changed (or `redraw`, cleared once done) the picture is drawn and the changed rectangles
     // shown. True when a picture was shown.
     bool present(Engine& engine, float frameTime, bool& redraw);
+    // The same in two steps, for a loop that runs frames without showing each: after every frame
+    // the renderer's clock moves on and looks whether anything on screen changed (true: it may
+    // have); later the picture is drawn and its changed rectangles shown (true: shown).
+    bool advance(Engine& engine, float frameTime);
+    bool show(Engine& engine, bool& redraw);
     long long presents() const { return presents_; }
+    // The pictures of a scene about to show, made ahead for this canvas (Renderer::makeAhead).
+    void makeAhead(Engine& scene);
 
 private:
     void release();

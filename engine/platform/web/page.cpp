@@ -37,11 +37,11 @@ EMSCRIPTEN_KEEPALIVE void qv_page_leaving() {
 EMSCRIPTEN_KEEPALIVE void qv_page_back() {
     if (engine::web::g_listeners.back) engine::web::g_listeners.back();
 }
-EMSCRIPTEN_KEEPALIVE void qv_page_frame() {
+EMSCRIPTEN_KEEPALIVE void qv_page_frame(int displayFrame) {
     // A fault in a frame stops the game: said on the page and in the console, not left as a
     // picture that no longer answers.
     try {
-        if (engine::web::g_listeners.frame) engine::web::g_listeners.frame();
+        if (engine::web::g_listeners.frame) engine::web::g_listeners.frame(displayFrame != 0);
     } catch (const std::exception& e) {
         engine::web::stopped(e.what());
     } catch (...) {
@@ -74,13 +74,18 @@ EM_JS(void, qv_show_pixels, (const void* pixels, int w, int h, const int* rects,
     }
 });
 
-// One display frame callback at a time, now or after a timer; input wakes a waiting timer.
-EM_JS(void, qv_call_back_after, (double ms), {
+// One callback at a time: at the display's next frame, or from a timer; input (and the page
+// shown again) turns a waiting timer into the display's next frame at once.
+EM_JS(void, qv_call_back_after, (double ms, int displayFrame), {
     var page = Module["qvPage"] || (Module["qvPage"] = {});
     if (!page.frame) {
         page.frame = function() {
             page.raf = 0;
-            _qv_page_frame();
+            _qv_page_frame(1);
+        };
+        page.timed = function() {
+            page.timer = 0;
+            if (!page.raf) _qv_page_frame(0);
         };
         page.wake = function() {
             if (!page.timer) return;
@@ -99,13 +104,10 @@ EM_JS(void, qv_call_back_after, (double ms), {
         page.timer = 0;
     }
     if (page.raf) return;  // already asked for the next display frame
-    if (ms <= 0) {
+    if (displayFrame) {
         page.raf = requestAnimationFrame(page.frame);
     } else {
-        page.timer = setTimeout(function() {
-            page.timer = 0;
-            if (!page.raf) page.raf = requestAnimationFrame(page.frame);
-        }, ms);
+        page.timer = setTimeout(page.timed, Math.max(0, ms));
     }
 });
 
@@ -309,7 +311,7 @@ void showPixels(const void* pixels, int w, int h, const int* rects, int n) { qv_
 
 void firstPictureShown() { qv_first_picture(); }
 
-void callBackAfter(double ms) { qv_call_back_after(ms); }
+void callBackAfter(double ms, bool displayFrame) { qv_call_back_after(ms, displayFrame ? 1 : 0); }
 
 void stopped(const std::string& what) { qv_stopped(what.c_str()); }
 

@@ -30,12 +30,14 @@ struct Listeners {
     std::function<void()> leaving;                // the page is being left (closed, reloaded, navigated)
     std::function<void()> back;                   // the browser's back (a phone's back key)
     std::function<void()> away;                   // the game was opened in another tab, which plays on
-    std::function<void()> frame;                  // the callback callBackAfter() asked for
+    std::function<void(bool displayFrame)> frame;  // the callback callBackAfter() asked for
 };
-// The frame callback (Listeners::frame) once: at the display's next frame (ms <= 0), or at the
-// first display frame after about `ms` milliseconds, or after the player's next touch, click or
-// key or a change of the page's size, whichever comes first. A later call replaces an earlier one.
-void callBackAfter(double ms);
+// The callback (Listeners::frame) once: displayFrame, at the display's next frame (its frame
+// callback: what is drawn then is on the screen's next picture); else from a timer after about
+// `ms` milliseconds (0: as soon as the page's other work allows), which asks for no display
+// frame. Either way the player's next touch, click or key or a change of the page's size calls it
+// at the display's next frame instead. A later call replaces an earlier one.
+void callBackAfter(double ms, bool displayFrame);
 
 // The game stopped on a fault (`what`): said in the console and on the page.
 void stopped(const std::string& what);

@@ -4,12 +4,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
 
 #include "engine/platform/sdl_events.h"
 #include "engine/core/engine.h"
 #include "engine/base/background_work.h"
+#include "engine/platform/callback_loop.h"
 #include "engine/platform/device.h"
-#include "engine/platform/frame_pacer.h"
 #include "engine/platform/rest_wait.h"
 #include "engine/base/start_trace.h"
 #include "engine/base/store.h"
@@ -38,54 +41,45 @@ constexpr std::size_t kPictureMemory = std::size_t(20) << 20;
 // Of each callback, the time for the work behind the frames (sounds made, sharp pictures) once
 // the frame is done.
 constexpr double kBackgroundSeconds = 0.006;
-// A rest's timer goes off this much before the rest's end, so the display's callback after it
-// comes in time for the frame.
-constexpr double kWakeEarlyMs = 20;
+// A frame's timer goes off this much before the frame is due (timers come a little late, and the
+// pacer takes a frame up to half a period early).
+constexpr double kWakeEarlyMs = 4;
 
-class BrowserRun {
+class BrowserRun : CallbackLoop::Host {
 public:
     BrowserRun(Engine& e, Renderer& r, Store& s, Device& d, const WindowOptions& o, SDL_Window* window)
         : engine_(e), renderer_(r), store_(s), device_(d), opt_(o), window_(window), noticesSeen_(d.noticeCount()),
-          pacer_({kFramePeriod, o.restFrames, o.restAfterSeconds, kMostFramesToCatchUp}, steadySeconds()),
+          loop_(*this, pacerOptions(), steadySeconds()),
           presenter_(r, kMaxDrawingPixels) {}
 
-    // One callback of the browser's frame clock.
-    void callback() {
+    // One call of the page's: the display's frame callback (displayFrame), or a timer's.
+    void callback(bool displayFrame) {
         if (stopped_ || hidden_) return;
         const double start = steadySeconds();
-        if (presenter_.fitCanvas()) redraw_ = true;
-        const bool input = sdlEventQueued();
-        const FramePacer::Turn turn = pacer_.onDisplayFrame(start, input);
-        const long long scene = engine_.sceneLoadFrame();
-        for (long long i = 0; i < turn.dueFrames && !stopped_; ++i) {
-            logicFrame();
-            renderer_.advance(engine_, float(kFramePeriod));
-            pacer_.ranDueFrame();
-            // A still screen that moved on to a new scene (a timer's): the new one is seen from its start.
-            if (engine_.sceneLoadFrame() != scene) {
-                pacer_.skipDueFrames(turn.dueFrames - i - 1);
-                break;
-            }
+        if (presenter_.fitCanvas()) {
+            redraw_ = true;
+            loop_.redraw();
         }
-        if (turn.frame && !stopped_) {
-            readEvents();
-            pacer_.beginFrame(start);
-            logicFrame();
-            if (!stopped_) {
-                const bool shown = presenter_.present(engine_, float(kFramePeriod), redraw_);
-                const FramePacer::Wait wait = pacer_.endFrame(start, shown || input);
-                restUntil_ = wait.rest ? wait.until : 0;
-            }
-        } else if (turn.dueFrames > 0 || input) {
-            restUntil_ = 0;
-        }
-        const bool moreWork = runBackgroundSteps(start + kBackgroundSeconds);
+        loop_.pacer().setDrawEvery(drawEvery());
+        const CallbackLoop::Call call = loop_.wake(start, displayFrame);
         if (stopped_) return;
-        // Over a still screen the page is not called back at the display's rate: a timer wakes it
-        // a little before the rest ends (the display's next callback then runs the frame), and
-        // the page's input listeners wake it at once.
-        const double restMs = (restUntil_ - steadySeconds()) * 1000 - kWakeEarlyMs;
-        web::callBackAfter(moreWork || restUntil_ <= 0 ? 0 : restMs);
+        const std::string ahead = engine_.takeSceneAhead();
+        if (!ahead.empty()) makeAhead(ahead);
+        // The time left of the callback: the work behind the frames, then the next scene's pictures.
+        const double until = start + kBackgroundSeconds;
+        bool moreWork = runBackgroundSteps(until);
+        while (aheadLeft_ && steadySeconds() < until) aheadLeft_ = renderer_.makeAheadStep();
+        moreWork = moreWork || aheadLeft_;
+        if (stopped_) return;
+        // A picture to show: the display's next frame. Else a timer for the next frame that is
+        // due (over a still screen, the rest's end), and at once while work waits behind the
+        // frames; the page's input listeners ask for a display frame at once.
+        if (call.displayFrame) {
+            web::callBackAfter(0, true);
+        } else {
+            const double ms = (call.at - steadySeconds()) * 1000 - kWakeEarlyMs;
+            web::callBackAfter(moreWork ? 0 : std::max(0.0, ms), false);
+        }
     }
 
     // The page was hidden (the phone's home screen, another tab) or shown again.
@@ -99,10 +93,9 @@ public:
         } else if (!stopped_) {
             web::pauseSound(false);
             redraw_ = true;
-            // The time away is not played: the pacer starts again from now.
-            pacer_ = FramePacer({kFramePeriod, opt_.restFrames, opt_.restAfterSeconds, kMostFramesToCatchUp}, steadySeconds());
-            restUntil_ = 0;
-            web::callBackAfter(0);
+            // The time away is not played: the loop starts again from now.
+            loop_.restart(pacerOptions(), steadySeconds());
+            web::callBackAfter(0, true);
         }
     }
 
@@ -127,6 +120,47 @@ public:
     }
 
 private:
+    FramePacer::Options pacerOptions() const {
+        return {kFramePeriod, opt_.restFrames, opt_.restAfterSeconds, kMostFramesToCatchUp};
+    }
+    // The scene's own drawing rate (its animations move at it): a picture every so many frames.
+    int drawEvery() const {
+        const int rate = engine_.drawRate();
+        return rate > 0 ? std::max(1, int(std::lround(1 / (kFramePeriod * rate)))) : 1;
+    }
+
+    // The scene the game loads next, built aside (nothing of it runs) for the list of what it
+    // draws: its pictures are made between the frames until it comes.
+    void makeAhead(const std::string& scene) {
+        try {
+            Engine scratch;
+            engine_.buildInto(scratch, scene);
+            presenter_.makeAhead(scratch);
+            aheadLeft_ = true;
+        } catch (const std::exception& e) {
+            engine_.log("the pictures of scene \"" + scene + "\" are not made ahead: " + e.what());
+        }
+    }
+
+    // ---- the loop's host ----
+    bool inputWaiting() override { return sdlEventQueued(); }
+    void readInput() override { readEvents(); }
+    void logicFrame() override {
+        device_.tick(kFramePeriod);
+        engine_.frame(float(kFramePeriod));
+        store_.saveIfDirty(engine_.time());
+        if (device_.noticeCount() != noticesSeen_) {
+            noticesSeen_ = device_.noticeCount();
+            renderer_.setNotice(device_.lastNotice(), 2.5);
+        }
+        saveNotice_.update(store_, renderer_);
+        if (device_.quitRequested()) quit();
+    }
+    bool pictureChanged() override { return presenter_.advance(engine_, float(kFramePeriod)) || redraw_; }
+    void showPicture() override { presenter_.show(engine_, redraw_); }
+    long long sceneLoads() override { return engine_.sceneLoadFrame(); }
+    bool stopped() override { return stopped_; }
+
     void readEvents() {
         SdlEventTranslator::Geometry g;
         SDL_GetWindowSize(window_, &g.windowW, &g.windowH);
@@ -143,26 +177,18 @@ private:
                     presenter_.fitCanvas();
                     web::setCanvasPixels(presenter_.pixelWidth(), presenter_.pixelHeight());
                     redraw_ = true;
+                    loop_.redraw();
                     break;
                 case WindowEvent::Returned:
-                case WindowEvent::DisplayChanged: redraw_ = true; break;
+                case WindowEvent::DisplayChanged:
+                    redraw_ = true;
+                    loop_.redraw();
+                    break;
                 case WindowEvent::FocusLost: store_.flush(); break;
                 case WindowEvent::Exposed:  // the canvas keeps its pixels
                 case WindowEvent::None: break;
             }
         }
-    }
-
-    void logicFrame() {
-        device_.tick(kFramePeriod);
-        engine_.frame(float(kFramePeriod));
-        store_.saveIfDirty(engine_.time());
-        if (device_.noticeCount() != noticesSeen_) {
-            noticesSeen_ = device_.noticeCount();
-            renderer_.setNotice(device_.lastNotice(), 2.5);
-        }
-        saveNotice_.update(store_, renderer_);
-        if (device_.quitRequested()) quit();
     }
 
     // A page cannot close its own tab: the game stores what quitting stores and stops, and a card
@@ -196,13 +222,13 @@ private:
     SDL_Window* window_;
     int noticesSeen_;
     SaveRefusalNotice saveNotice_;
-    FramePacer pacer_;
+    CallbackLoop loop_;
     CanvasPresenter presenter_;
     SdlEventTranslator translator_;
     bool redraw_ = true;
+    bool aheadLeft_ = false;  // pictures of the next scene still to make
     bool stopped_ = false;
     bool away_ = false;
-    double restUntil_ = 0;  // resting until then (steadySeconds()), or 0
     bool hidden_ = false;
 };
 
@@ -244,9 +270,9 @@ int runWindow(Engine& engine, Renderer& renderer, Store& store, Device& device, 
     // A save that could not be read was set aside when the store opened: into the storage with it.
     web::persistFolder();
     web::listen({[](bool hidden) { g_run->visibility(hidden); }, [] { g_run->leaving(); }, [] { g_run->backKey(); },
-                 [] { g_run->away(); }, [] { g_run->callback(); }});
+                 [] { g_run->away(); }, [](bool displayFrame) { g_run->callback(displayFrame); }});
     // main() returns now; the page calls the game back from here on.
-    web::callBackAfter(0);
+    web::callBackAfter(0, true);
     return 0;
 }
 

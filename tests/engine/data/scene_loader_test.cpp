@@ -304,6 +304,53 @@ TEST_F(SceneLoaderTest, MissingAndBrokenFilesAreRefused) {
     EXPECT_THROW(engine_.loadSceneNow("../settings"), std::runtime_error);
 }
 
+// A scene's own drawing rate comes with its load and goes with the next; only a whole number of
+// pictures a second is taken.
+TEST_F(SceneLoaderTest, TheDrawRateComesWithItsScene) {
+    json paced = goodScene();
+    paced["scene"] = "Paced";
+    paced["drawRate"] = 30;
+    write("Paced", paced);
+    write("Good", goodScene());
+    engine_.loadSceneNow("Paced");
+    EXPECT_EQ(engine_.drawRate(), 30);
+    engine_.loadSceneNow("Good");
+    EXPECT_EQ(engine_.drawRate(), 0);
+    for (const json& bad : {json(0), json(2.5), json("30"), json(1000)}) {
+        SCOPED_TRACE(bad.dump());
+        json doc = goodScene();
+        doc["scene"] = "Bad";
+        doc["drawRate"] = bad;
+        write("Bad", doc);
+        EXPECT_THROW(engine_.loadSceneNow("Bad"), std::runtime_error);
+    }
+}
+
+// A scene built aside (for the pictures it will show) wakes nothing and leaves the scene on show.
+TEST_F(SceneLoaderTest, ASceneBuiltAsideLeavesTheSceneOnShow) {
+    write("Good", goodScene());
+    json other = goodScene();
+    other["scene"] = "Other";
+    other["objects"].push_back({{"name", "elsewhere"}});
+    write("Other", other);
+    engine_.loadSceneNow("Good");
+    const std::size_t shown = engine_.liveObjects().size();
+    {
+        Engine scratch;
+        engine_.buildInto(scratch, "Other");
+        EXPECT_NE(scratch.find("elsewhere"), nullptr);
+        auto* probe = scratch.find("brain")->get<LoaderProbe>();
+        EXPECT_EQ(probe->hits, 0);
+        EXPECT_EQ(&Engine::current(), &scratch);
+    }
+    EXPECT_EQ(&Engine::current(), &engine_);
+    EXPECT_EQ(engine_.liveObjects().size(), shown);
+    EXPECT_NE(engine_.find("fon"), nullptr);
+    EXPECT_EQ(engine_.find("elsewhere"), nullptr);
+    EXPECT_EQ(engine_.sceneName(), "Good");
+    EXPECT_THROW(engine_.buildInto(engine_, "Nowhere"), std::runtime_error);
+}
+
 TEST_F(SceneLoaderTest, ValidateAllScenesReportsEachRefusedScene) {
     write("Good", goodScene());
     write("Bad", badScene({"x", R"({"name": "tile", "components": [{"type": "Nope"}]})", "", "", ""}));
