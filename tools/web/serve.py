@@ -10,8 +10,8 @@ a shell pattern (as "/BUILD/*") with that status and no file, as a host does in 
 an upload or when it is broken.
 
 --compress sends the files compressed as most static hosts do, by the browser's Accept-Encoding:
-FILE.br or FILE.gz where the site has one beside FILE (scripts/web makes them), else gzip made on
-the way for the files a host compresses (text, JavaScript, wasm, the packed data).
+FILE.br or FILE.gz where the site has one beside FILE, no older than it (scripts/web makes them),
+else gzip made on the way for the files a host compresses (text, JavaScript, wasm, the packed data).
 """
 import argparse
 import email.utils
@@ -75,12 +75,13 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ctype = self.guess_type(file)
         accepted = self.accepted()
         body = coding = None
+        stat = os.stat(file)
         for name, ext in (("br", ".br"), ("gzip", ".gz")):
-            if name in accepted and os.path.isfile(file + ext):
+            # (one older than its file was left by a copy of the file alone: it is not taken)
+            if name in accepted and os.path.isfile(file + ext) and os.stat(file + ext).st_mtime_ns >= stat.st_mtime_ns:
                 with open(file + ext, "rb") as f:
                     body, coding = f.read(), name
                 break
-        stat = os.stat(file)
         if body is None:
             if "gzip" not in accepted or not ctype.startswith(COMPRESSED_TYPES):
                 return None
