@@ -16,7 +16,7 @@ Chromium at a phone's viewport (390 x 844 CSS px, pixel ratio 3, touch), from a 
   mobile         first visits on Lighthouse's mobile profile (DevTools: a 150 ms round trip,
                  1.6 Mbit/s down, 750 kbit/s up, the CPU slowed 4 times) from a host that
                  compresses (serve.py --compress): the loading picture against 0.3 s, the game's
-                 first picture against 2.5 s, when the first pack and the rest are in, the bytes
+                 first picture against 2.5 s, when the wasm and the assets are in, the bytes
                  sent; and a second visit (the service worker's copy) against 0.5 s
 
     bench/web_bench.py [--site build-web/site] [--runs 5] [--visits 2] [--idle 5] [--only PARTS]
@@ -438,15 +438,6 @@ def measure_start(site, runs, visits, log):
 MOBILE_NETWORK = {"offline": False, "latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 750e3 / 8}
 MOBILE_CPU = 4
 
-# When the page's packed files are all in (the first pack, and the rest's when the build has one).
-PACKS_IN = """new Promise(function (done) {
-  (function look() {
-    var q = window.Module && Module.qvPacks;
-    if (!q || q.rest !== null) done(q ? q : null); else setTimeout(look, 50);
-  })();
-})"""
-
-
 def transferred(browser, tab, start):
     """{file: bytes as sent (compressed), ms (the response's end from navigation)} of the tab's
     requests since event index start (DevTools' own counts)."""
@@ -461,7 +452,7 @@ def transferred(browser, tab, start):
 
 
 def mobile_visit(browser, url, cpu=MOBILE_CPU, network=MOBILE_NETWORK):
-    """One visit on the mobile profile: the page's times, what it fetched (bytes as sent), the packs."""
+    """One visit on the mobile profile: the page's times and what it fetched (bytes as sent)."""
     tab = browser.open(None)
     tab.send("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_PICTURE_MARK})
     tab.send("Emulation.setCPUThrottlingRate", {"rate": cpu})
@@ -469,7 +460,6 @@ def mobile_visit(browser, url, cpu=MOBILE_CPU, network=MOBILE_NETWORK):
     start = browser.event_count()
     tab.goto(url, wait_load=True, timeout=60)
     times = tab.evaluate(START_TIMES, timeout=60)
-    times["packs"] = tab.evaluate(PACKS_IN, timeout=60)
     time.sleep(0.3)
     times["bytes"] = transferred(browser, tab, start)
     return tab, times
@@ -484,10 +474,9 @@ def measure_mobile(site, runs, log):
             with Browser() as browser:
                 tab, times = mobile_visit(browser, server.url)
                 first.append(times)
-                packs = times["packs"] or {}
                 log(f"  first visit {run + 1}: loading picture {fmt(times['paint'], '{:.0f}')} ms, game's first picture "
-                    f"{times['first']:.0f} ms (wasm in {fmt(times['wasm'], '{:.0f}')}, first pack {fmt(packs.get('first'), '{:.0f}')}, "
-                    f"the rest {fmt(packs.get('rest'), '{:.0f}')} ms), {sum(times['bytes'].values()):,} bytes sent")
+                    f"{times['first']:.0f} ms (wasm in {fmt(times['wasm'], '{:.0f}')}, the assets in {fmt(times['data'], '{:.0f}')} ms), "
+                    f"{sum(times['bytes'].values()):,} bytes sent")
                 tab.wait_for("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)",
                              what="the service worker to take the page", timeout=60)
                 time.sleep(1.0)  # the worker's own copies of the files come in
@@ -758,10 +747,9 @@ def main():
         sent = lambda r: sum(r["bytes"].values())
         print(f"| mobile profile, first visit, loading picture, ms: median (min..max) of {len(first)} | "
               f"{span(first, lambda r: r['paint'])} | {BUDGET['mobile_loading_ms']}{over(med(first, lambda r: r['paint']), BUDGET['mobile_loading_ms'])} |")
-        print(f"| mobile profile, first visit, the game's first picture, ms (wasm in; first pack in; the rest in) | "
+        print(f"| mobile profile, first visit, the game's first picture, ms (the wasm in; the assets in) | "
               f"{span(first, lambda r: r['first'])} ({fmt(med(first, lambda r: r['wasm']), '{:.0f}')}; "
-              f"{fmt(med(first, lambda r: (r['packs'] or {}).get('first')), '{:.0f}')}; "
-              f"{fmt(med(first, lambda r: (r['packs'] or {}).get('rest')), '{:.0f}')}) | "
+              f"{fmt(med(first, lambda r: r['data']), '{:.0f}')}) | "
               f"{BUDGET['mobile_first_ms']}{over(med(first, lambda r: r['first']), BUDGET['mobile_first_ms'])} |")
         print(f"| mobile profile, first visit, bytes sent (compressed) | {fmt(med(first, sent), '{:,.0f}')} | - |")
         print(f"| mobile profile, second visit (service worker), the game's first picture, ms | "
