@@ -19,11 +19,16 @@ Chromium at a phone's viewport (390 x 844 CSS px, pixel ratio 3, touch), from a 
                  frames) from a DevTools trace at a level's start and during the coin shower of
                  its pass, longest and 95th percentile, against 8 ms
   memory         the wasm memory's size in each scene reached, against 64 MiB
+  mobile         first visits on Lighthouse's mobile profile (DevTools: a 150 ms round trip,
+                 1.6 Mbit/s down, 750 kbit/s up, the CPU slowed 4 times) from a host that
+                 compresses (serve.py --compress): the loading picture against 0.3 s, the game's
+                 first picture against 2.5 s, when the wasm and the assets are in, the bytes
+                 sent; and a second visit (the service worker's copy) against 0.5 s
 
     bench/web_bench.py [--site build-web/site] [--runs 5] [--visits 2] [--idle 5] [--only PARTS]
-                       [--label TEXT] [--json FILE] [--shots DIR]
+                       [--mobile-runs 3] [--label TEXT] [--json FILE] [--shots DIR]
 
-PARTS: download,start,play (play: the scenes, still CPU, busy frames, memory). The page is driven
+PARTS: download,start,mobile,play (play: the scenes, still CPU, busy frames, memory). The page is driven
 as a player would (taps on the policy's ACCEPT, the home screen's level button, the level's groups
 as the bot's beam search plans them from the board seen, until it is passed) and read through
 evaluate only (its canvas's pixels, the performance timeline, the size of the wasm memory). Prints
@@ -54,6 +59,7 @@ MiB = 1 << 20
 BUDGET = {
     "download_bytes": 6 * MB, "download_aim_bytes": 3 * MB,
     "first_cold_ms": 1000, "first_warm_ms": 500,
+    "mobile_loading_ms": 300, "mobile_first_ms": 2500, "mobile_second_ms": 500,
     "still_cpu_pct": 1.0, "busy_frame_ms": 8.0, "heap_bytes": 64 * MiB,
 }
 
@@ -509,6 +515,62 @@ def measure_start(site, runs, visits, log):
     return cold, warm, first_requests
 
 
+# Lighthouse's mobile profile as DevTools applies it: a 150 ms round trip, 1.6 Mbit/s down and
+# 750 kbit/s up, the CPU slowed 4 times.
+MOBILE_NETWORK = {"offline": False, "latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 750e3 / 8}
+MOBILE_CPU = 4
+
+def transferred(browser, tab, start):
+    """{file: bytes as sent (compressed), ms (the response's end from navigation)} of the tab's
+    requests since event index start (DevTools' own counts)."""
+    urls = {p["requestId"]: p["response"]["url"] for _, _, p in browser.events(tab.session, "Network.responseReceived", start)}
+    out = {}
+    for _, _, p in browser.events(tab.session, "Network.loadingFinished", start):
+        url = urls.get(p["requestId"])
+        if url:
+            name = url.split("?", 1)[0].split("/", 3)[-1] or "index.html"
+            out[name] = out.get(name, 0) + p.get("encodedDataLength", 0)
+    return out
+
+
+def mobile_visit(browser, url, cpu=MOBILE_CPU, network=MOBILE_NETWORK):
+    """One visit on the mobile profile: the page's times and what it fetched (bytes as sent)."""
+    tab = browser.open(None)
+    tab.send("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_PICTURE_MARK})
+    tab.send("Emulation.setCPUThrottlingRate", {"rate": cpu})
+    tab.set_network(network)
+    start = browser.event_count()
+    tab.goto(url, wait_load=True, timeout=60)
+    times = tab.evaluate(START_TIMES, timeout=60)
+    time.sleep(0.3)
+    times["bytes"] = transferred(browser, tab, start)
+    return tab, times
+
+
+def measure_mobile(site, runs, log):
+    """First visits (a fresh profile each) and a second visit each on Lighthouse's mobile profile,
+    from a host that compresses."""
+    first, second = [], []
+    with StaticServer(site, compress=True) as server:
+        for run in range(runs):
+            with Browser() as browser:
+                tab, times = mobile_visit(browser, server.url)
+                first.append(times)
+                log(f"  first visit {run + 1}: loading picture {fmt(times['paint'], '{:.0f}')} ms, game's first picture "
+                    f"{times['first']:.0f} ms (wasm in {fmt(times['wasm'], '{:.0f}')}, the assets in {fmt(times['data'], '{:.0f}')} ms), "
+                    f"{sum(times['bytes'].values()):,} bytes sent")
+                tab.wait_for("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)",
+                             what="the service worker to take the page", timeout=60)
+                time.sleep(1.0)  # the worker's own copies of the files come in
+                tab.close()
+                tab, times = mobile_visit(browser, server.url)
+                second.append(times)
+                log(f"  second visit {run + 1}: game's first picture {times['first']:.0f} ms"
+                    f"{'' if times['controlled'] else ' (not by the worker)'}")
+                tab.close()
+    return first, second
+
+
 def measure_download(site, requests):
     """Every file the first visit fetched, once, plain and compressed; how often it came whole
     (200) and how often it was only asked after (304, not modified)."""
@@ -712,7 +774,8 @@ def main():
     ap.add_argument("--runs", type=int, default=5, help="cold visits, each in a fresh profile")
     ap.add_argument("--visits", type=int, default=2, help="later visits after each cold one")
     ap.add_argument("--idle", type=float, default=5, help="seconds of a still screen measured")
-    ap.add_argument("--only", default="download,start,play")
+    ap.add_argument("--only", default="download,start,mobile,play")
+    ap.add_argument("--mobile-runs", type=int, default=3, help="first visits on the mobile profile")
     ap.add_argument("--label", default="")
     ap.add_argument("--json", help="append the record to this file")
     ap.add_argument("--shots", help="write screenshots of the scenes here")
@@ -737,6 +800,10 @@ def main():
         record["first_picture"] = {"cold": cold, "later": warm}
     if "download" in parts:
         record["download"] = measure_download(site, requests)
+    if "mobile" in parts:
+        log("first visits on the mobile profile (150 ms, 1.6 Mbit/s down, 750 kbit/s up, CPU x 4, a host that compresses):")
+        first, second = measure_mobile(site, max(1, args.mobile_runs), log)
+        record["mobile"] = {"first": first, "second": second}
     if "play" in parts:
         log("playing:")
         record["play"] = measure_play(site, args.idle, log, args.shots)
@@ -776,6 +843,24 @@ def main():
             print(f"| {name}, ms: median (min..max) of {len(values)} | {med:.0f} ({min(values):.0f}..{max(values):.0f}); "
                   f"loading picture {fmt(statistics.median(paints) if paints else None, '{:.0f}')}, "
                   f"wasm in {fmt(statistics.median(wasm) if wasm else None, '{:.0f}')} | {budget}{over(med, budget)} |")
+    if "mobile" in record:
+        first, second = record["mobile"]["first"], record["mobile"]["second"]
+        med = lambda rows, get: statistics.median(v for v in map(get, rows) if v is not None) \
+            if any(get(r) is not None for r in rows) else None
+        span = lambda rows, get: f"{fmt(med(rows, get), '{:.0f}')} ({fmt(min((get(r) for r in rows if get(r) is not None), default=None), '{:.0f}')}.." \
+            f"{fmt(max((get(r) for r in rows if get(r) is not None), default=None), '{:.0f}')})"
+        sent = lambda r: sum(r["bytes"].values())
+        print(f"| mobile profile, first visit, loading picture, ms: median (min..max) of {len(first)} | "
+              f"{span(first, lambda r: r['paint'])} | {BUDGET['mobile_loading_ms']}{over(med(first, lambda r: r['paint']), BUDGET['mobile_loading_ms'])} |")
+        print(f"| mobile profile, first visit, the game's first picture, ms (the wasm in; the assets in) | "
+              f"{span(first, lambda r: r['first'])} ({fmt(med(first, lambda r: r['wasm']), '{:.0f}')}; "
+              f"{fmt(med(first, lambda r: r['data']), '{:.0f}')}) | "
+              f"{BUDGET['mobile_first_ms']}{over(med(first, lambda r: r['first']), BUDGET['mobile_first_ms'])} |")
+        print(f"| mobile profile, first visit, bytes sent (compressed) | {fmt(med(first, sent), '{:,.0f}')} | - |")
+        print(f"| mobile profile, second visit (service worker), the game's first picture, ms | "
+              f"{span(second, lambda r: r['first'])} | {BUDGET['mobile_second_ms']}{over(med(second, lambda r: r['first']), BUDGET['mobile_second_ms'])} |")
+        if first:
+            print("\nmobile profile, first visit's files as sent: " + ", ".join(f"{k} {v:,}" for k, v in first[0]["bytes"].items()))
     play = record.get("play", {})
     cpus = play.get("cpu", {})
     whole = lambda cpu: (cpu["renderer_pct"] or 0) + (cpu["gpu_pct"] or 0) if cpu.get("renderer_pct") is not None else None

@@ -280,7 +280,11 @@ class Tab:
 
     def set_offline(self, offline):
         """Cuts the network for this page and its service worker (or gives it back)."""
-        conditions = {"offline": offline, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
+        self.set_network({"offline": offline, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+
+    def set_network(self, conditions):
+        """DevTools' network conditions (Network.emulateNetworkConditions: offline, latency in ms,
+        throughputs in bytes a second) for this page and its service worker."""
         self.send("Network.emulateNetworkConditions", conditions)
         for target in self.browser.send("Target.getTargets")["targetInfos"]:
             if target["type"] == "service_worker":
@@ -450,11 +454,13 @@ class Tab:
 class StaticServer:
     """tools/web/serve.py on a free port of 127.0.0.1 for one folder, as a context manager
     (log=True: it keeps a log of the requests, read by requests(); fail: {pattern: status} of
-    paths it answers with that status). stop() takes the host away as a network cut would (the
+    paths it answers with that status; compress=True: it sends the files compressed as most hosts
+    do, serve.py --compress). stop() takes the host away as a network cut would (the
     service worker's own fetches fail too); start() brings it back on the same port, so the
     site's origin stays the same, serving another folder or failing other paths when given."""
 
-    def __init__(self, folder, log=False, fail=None):
+    def __init__(self, folder, log=False, fail=None, compress=False):
+        self._compress = compress
         self._serve = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web", "serve.py")
         self._log = None
         if log:  # the server appends to it, requests() reads it through a file of its own
@@ -476,7 +482,7 @@ class StaticServer:
         deadline = time.monotonic() + 10
         while True:  # (the port of a server just stopped can take a moment to be free again)
             self.process = subprocess.Popen([sys.executable, self._serve, self.folder, "--port", str(self.port), *rules]
-                                            + ([] if self._log else ["--quiet"]),
+                                            + ([] if self._log else ["--quiet"]) + (["--compress"] if self._compress else []),
                                             stdout=subprocess.PIPE, stderr=errors or subprocess.DEVNULL, text=True)
             line = self.process.stdout.readline()
             if " at " in line:

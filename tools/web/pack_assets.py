@@ -55,12 +55,17 @@ def subset(source, target, codepoints):
         shutil.copyfile(source, target)
         return False
     options = ft_subset.Options()
-    options.hinting = True           # the same pixels as the desktop draws with the whole face
-    options.layout_features = ["*"]  # kerning and the rest, as the whole face has them
+    # The game draws its texts with light hinting, which FreeType does with its own auto-hinter
+    # from the outlines alone; without HarfBuzz it reads no OpenType layout either. So neither the
+    # faces' hinting programs nor their layout tables change a pixel (the same pixels as the
+    # desktop draws with the whole face), and both go: a third of the faces' bytes.
+    options.hinting = False
+    options.layout_features = []
+    options.legacy_kern = False      # (the whole face's kerning table: the desktop draws it unkerned)
     options.notdef_outline = True
     options.name_IDs = ["*"]
     options.glyph_names = False
-    options.drop_tables += ["FFTM"]  # FontForge's time stamps
+    options.drop_tables += ["FFTM", "GPOS", "GSUB", "GDEF", "MATH"]  # (FFTM: FontForge's time stamps)
     font = ft_subset.load_font(source, options)
     s = ft_subset.Subsetter(options)
     s.populate(unicodes=codepoints)
