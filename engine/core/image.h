@@ -19,6 +19,10 @@ public:
     bool raycastTarget = true; // takes pointer presses (and so blocks what lies under it)
     bool clipChildren = false; // a mask: what is drawn below this object shows only inside this
                                // picture's rectangle (upright; the nearest mask above counts)
+    bool cover = false;        // a backdrop: in a window of another shape than 9:16 it reaches
+                               // the window's edges, showing more of its drawing (what the SVG
+                               // draws beyond its viewBox) around its own rectangle, which stays
+                               // as it is
 };
 
 }  // namespace engine

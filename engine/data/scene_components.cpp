@@ -37,7 +37,7 @@ struct Source {
 };
 
 Component* readImage(Object* obj, const Source& s) {
-    checkKeys(s.c, s.w, {"type", "enabled", "sprite", "size", "color", "sortingOrder", "pivot", "raycastTarget", "clipChildren"});
+    checkKeys(s.c, s.w, {"type", "enabled", "sprite", "size", "color", "sortingOrder", "pivot", "raycastTarget", "clipChildren", "cover"});
     auto* im = obj->add<Image>();
     if (s.has("sprite")) im->sprite = s.sprite("sprite");
     if (s.has("size")) im->size = s.vec2("size");
@@ -46,6 +46,7 @@ Component* readImage(Object* obj, const Source& s) {
     if (s.has("pivot")) im->pivot = s.vec2("pivot");
     if (s.has("raycastTarget")) im->raycastTarget = s.boolean("raycastTarget");
     if (s.has("clipChildren")) im->clipChildren = s.boolean("clipChildren");
+    if (s.has("cover")) im->cover = s.boolean("cover");
     return im;
 }
 

@@ -341,6 +341,9 @@ public:
     unsigned long long listStructure_ = 0;
     Renderer::Stats stats_;
     std::set<std::string> missing_;
+    // The names of backdrops drawn out to the window's edges (SvgLibrary::coverName), kept for
+    // the commands that point at them.
+    std::set<std::string> coverNames_;
     double rasterBudgetMs_ = 0;
     std::size_t pictureMemory_ = 0;  // 0: the caches' own caps
     double rasterMsThisDraw_ = 0;

@@ -30,8 +30,12 @@ def obj(name, pos=(0, 0, 0), comps=None, children=None, scale=None, active=True,
     return o
 
 
-def image(sprite, w, h, color=None, order=None, ray=None, pivot=None):
+def image(sprite, w, h, color=None, order=None, ray=None, pivot=None, cover=False):
+    """A picture. cover: a full-screen backdrop or dim, which in a window of another shape than 9:16
+    goes on to the window's edges (more of its drawing around the 9:16 area)."""
     c = {"type": "Image", "sprite": sprite, "size": [w, h]}
+    if cover:
+        c["cover"] = True
     if color is not None:
         c["color"] = color
     if order is not None:
