@@ -116,6 +116,33 @@ std::string number(double v) {
     return buf;
 }
 
+// The picture s (ABGR8888, as nanosvg makes it) in ARGB8888 and cut to at most w x h, in the
+// same pixels: a new surface over them takes them over. s itself when it cannot be so.
+SDL_Surface* asArgbWithin(SDL_Surface* s, int w, int h) {
+    const int cw = std::min(s->w, w), ch = std::min(s->h, h);
+    if (s->format->format == SDL_PIXELFORMAT_ARGB8888 && cw == s->w && ch == s->h) return s;
+    if ((s->format->format != SDL_PIXELFORMAT_ABGR8888 && s->format->format != SDL_PIXELFORMAT_ARGB8888) ||
+        (s->flags & SDL_PREALLOC) || SDL_MUSTLOCK(s))
+        return s;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, cw, ch, 32, s->pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!view) return s;
+    if (s->format->format == SDL_PIXELFORMAT_ABGR8888) {
+        auto* base = static_cast<Uint8*>(s->pixels);
+        for (int y = 0; y < ch; ++y) {
+            auto* p = reinterpret_cast<Uint32*>(base + std::ptrdiff_t(y) * s->pitch);
+            for (int x = 0; x < cw; ++x) {
+                const Uint32 v = p[x];
+                p[x] = (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+            }
+        }
+    }
+    // The new surface owns the pixels now; the old one lets go of them.
+    view->flags = (view->flags & ~Uint32(SDL_PREALLOC)) | (s->flags & SDL_SIMD_ALIGNED);
+    s->flags = (s->flags | SDL_PREALLOC) & ~Uint32(SDL_SIMD_ALIGNED);
+    SDL_FreeSurface(s);
+    return view;
+}
+
 }  // namespace
 
 std::string SvgLibrary::coverName(const std::string& sprite, int width, int height, int left, int top, int right, int bottom) {
@@ -288,21 +315,11 @@ SDL_Surface* SvgLibrary::rasteriseSource(const Source& s, int width, int height)
     SDL_RWclose(rw_ops);
     // SDL_image rounds its float scale's product up: a 720-wide drawing asked for at 864 comes
     // 865 wide, its last column only what lies beyond the drawing's edge (a cloud running off
-    // the background's side). Drawn centred, that column showed as a seam at the window's edge.
-    if (s.coverW > 0) {
-        rw = s.coverW;
-        rh = s.coverH;
-    }
-    if (surface && (surface->w > rw || surface->h > rh)) {
-        SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, std::min(surface->w, rw), std::min(surface->h, rh), 32,
-                                                            surface->format->format);
-        if (exact && SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE) == 0 &&
-            SDL_BlitSurface(surface, nullptr, exact, nullptr) == 0) {
-            SDL_FreeSurface(surface);
-            return exact;
-        }
-        if (exact) SDL_FreeSurface(exact);
-    }
+    // the background's side). Drawn centred, that column showed as a seam at the window's edge:
+    // it is cut off. And the pictures are drawn from ARGB8888 (nanosvg gives ABGR8888): the
+    // bytes are swapped where they lie, so that a picture of a whole screen is not copied twice
+    // more on its way to the screen (the browser's memory holds the largest such moment).
+    if (surface) surface = asArgbWithin(surface, rw, rh);
     return surface;
 }
 

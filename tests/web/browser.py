@@ -228,7 +228,7 @@ class Tab:
         self.send("Page.setLifecycleEventsEnabled", {"enabled": True})
         self.send("Emulation.setDeviceMetricsOverride", {
             "width": browser.width, "height": browser.height, "deviceScaleFactor": browser.scale,
-            "mobile": browser.touch,
+            "mobile": browser.touch, "screenWidth": browser.width, "screenHeight": browser.height,
             "screenOrientation": {"type": "portraitPrimary" if browser.height >= browser.width else "landscapePrimary",
                                   "angle": 0 if browser.height >= browser.width else 90}})
         if browser.touch:
@@ -289,6 +289,7 @@ class Tab:
         self.browser.width, self.browser.height = width, height
         self.send("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": scale or self.browser.scale, "mobile": self.browser.touch,
+            "screenWidth": width, "screenHeight": height,
             "screenOrientation": {"type": "portraitPrimary" if height >= width else "landscapePrimary",
                                   "angle": 0 if height >= width else 90}})
 

@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import board_model as model  # noqa: E402
 from browser import Browser, StaticServer  # noqa: E402
 from desktop import Desktop, behaviour, world_of  # noqa: E402
-from harness import ROOT, check, host_answers, loading_gone, run_suite, worker_controls  # noqa: E402
+from harness import ROOT, check, eventually, host_answers, loading_gone, run_suite, worker_controls  # noqa: E402
 from picture import Picture  # noqa: E402
 
 PHONE = dict(width=390, height=844, scale=3)  # CSS pixels at a pixel ratio of 3: the picture is resampled
@@ -46,6 +46,9 @@ COLOUR_LIMIT, COLOUR_RATIO = 60, 0.5
 # range of the desktop pixels up to one away, where the page resamples the drawing.
 EXACT_TOLERANCE, RESAMPLED_TOLERANCE = 8, 16
 ALLOWED, ALLOWED_PIXELS = 0.0005, 10
+# Resampled, the page's picture is drawn at the screen's pixel ratio: its texts are made at that
+# size, not the desktop's pixels scaled, and their edges differ at some more pixels.
+RESAMPLED_ALLOWED = 0.005
 WAIT = 30.0                 # seconds for a scene to come up (at rest, where the whole screen is compared)
 
 
@@ -219,7 +222,12 @@ class Screen:
 
     def __init__(self, tab, failures):
         self.tab, self.failures = tab, failures
-        self.box = tab.element_box("#canvas")
+        # The canvas covers the page; the game's 9:16 area is its largest such box, centred
+        # (the test browser's screen has no safe-area insets).
+        left, top, width, height = tab.element_box("#canvas")
+        w = min(width, height * 9 / 16)
+        h = w * 16 / 9
+        self.box = (left + (width - w) / 2, top + (height - h) / 2, w, h)
         left, top, width, height = self.box
         ratio = tab.browser.scale
         self.exact = (abs(width * ratio - DRAWING[0]) < 0.01 and abs(height * ratio - DRAWING[1]) < 0.01
@@ -260,7 +268,7 @@ class Screen:
         while True:
             picture = self.picture()
             off, pixels = self.off(picture, reference, region)
-            limit = max(allowed * pixels, ALLOWED_PIXELS)
+            limit = max((allowed if self.exact else max(allowed, RESAMPLED_ALLOWED)) * pixels, ALLOWED_PIXELS)
             if best is None or off < best[0]:
                 best = (off, picture)
             if off <= limit:
@@ -548,6 +556,36 @@ class GameSite:
             screen.tab.wait_load(start)
             loading_gone(screen.tab)
             screen.wait_for(home, "the home screen after the card's tap")
+
+    def test_a_phone_held_sideways_shows_its_card_and_a_tablet_the_game(self):
+        """A phone held sideways: a card to turn it upright over the game held still (the start
+        scene's three seconds do not run out under it); upright, the game goes on. A tablet held
+        sideways shows the game, its backdrops out to the page's edges."""
+        refs = self.refs
+        shown = "document.getElementById('turn').classList.contains('shown')"
+        with StaticServer(self.site) as server, Browser(width=844, height=390, scale=3) as browser:
+            tab = start_page(browser, server.url, self.failures).tab
+            tab.wait_for(shown, what="the card to turn the phone upright")
+            text = tab.evaluate("document.getElementById('turn-text').textContent")
+            check(text == "Turn your phone upright", f"the card says {text!r}")
+            time.sleep(4)
+            tab.set_viewport(390, 844)
+            tab.wait_for("!" + shown, what="the card to go once the phone is upright")
+            screen = Screen(tab, self.failures)
+            policy = refs.picture("policy")
+            off, pixels = screen.off(screen.picture(), policy)
+            check(off > 0.05 * pixels, "the policy question came while the phone was held sideways")
+            screen.wait_for(policy, "the policy question once the phone is upright")
+            tab.set_viewport(1180, 820, 2)
+            screen = eventually(lambda: Screen(tab, self.failures), lambda s: s.box[2] > 400)
+            check(not tab.evaluate(shown), "a tablet held sideways shows the card")
+            screen.wait_for(policy, "the policy question on a tablet held sideways")
+            # Beside the 9:16 area: the backdrop's sky, not black bands.
+            for x in (2, 1170):
+                data = tab.send("Page.captureScreenshot", {"format": "png", "clip": {"x": x, "y": 0, "width": 8, "height": 820, "scale": 1}})
+                side = Picture.from_png(base64.b64decode(data["data"]))
+                r, g, b = side.mean(0, 0, side.width, side.height)[:3]
+                check(b > 80, f"beside the game at x {x} the page shows rgb({r:.0f}, {g:.0f}, {b:.0f}), not the backdrop")
 
     def test_level_one_passed_then_reload_and_offline_reload(self):
         """Level 1 played by touches to its passed panel; a reload finds LEVEL 2 and the coins;
