@@ -298,7 +298,6 @@ def background(w=720, h=1280):
                  f'L-4000 {h + 4000} L0 {h + 4000} Z" fill="{DIM}" opacity="0.35"/>')
     parts.append(f'<path d="M{w} {h - 150} C {w + 120} {h - 140} {w + 300} {h - 190} {w + 520} {h - 150} C {w + 800} {h - 110} {w + 1200} {h - 160} {w + 4000} {h - 150} '
                  f'L{w + 4000} {h + 4000} L{w} {h + 4000} Z" fill="{DIM}" opacity="0.35"/>')
-    parts.append(f'<rect x="-1" y="{h - 1}" width="{w + 2}" height="4000" fill="{DIM}" opacity="0.35"/>')
     parts.append(f'<rect x="0" y="0" width="{w}" height="{h}" fill="url(#sky)"/>')
     for k in range(24):
         a0 = math.radians(k * 15 - 4)
@@ -319,6 +318,9 @@ def background(w=720, h=1280):
         parts.append(sparkle(x, y, r, 0.7, "#fff3a0"))
     parts.append(f'<path d="M0 {h - 130} C 180 {h - 190} 360 {h - 110} 540 {h - 160} C 620 {h - 180} 680 {h - 170} {w} {h - 150} '
                  f'L{w} {h} L0 {h} Z" fill="{DIM}" opacity="0.35"/>')
+    # Below the frame, over everything: the ground as the frame's bottom shows it (the sky's last
+    # colour under the dark hill), so that the frame's last row of pixels, part covered, joins it.
+    parts.append(f'<rect x="-4000" y="{h}" width="{w + 8000}" height="4000" fill="#1f2668"/>')
     parts.append("</svg>")
     return "\n".join(parts) + "\n"
 

@@ -229,6 +229,12 @@ void RendererState::addSprite(std::vector<Command>& out, Image* im, Vec3 pos, Ve
         if ((left | top | right | bottom) != 0 && cmd.rasterW + left + right <= kMaxRaster &&
             cmd.rasterH + top + bottom <= kMaxRaster) {
             cmd.str = &*coverNames_.insert(SvgLibrary::coverName(im->sprite, cmd.rasterW, cmd.rasterH, left, top, right, bottom)).first;
+            cmd.cover = true;
+            cmd.coverOwn = cmd.rect;
+            cmd.coverLeft = left;
+            cmd.coverTop = top;
+            cmd.coverRight = right;
+            cmd.coverBottom = bottom;
             cmd.rect = {cmd.rect.x - float(left), cmd.rect.y - float(top), cmd.rect.w + float(left + right),
                         cmd.rect.h + float(top + bottom)};
             cmd.center = {c.x - cmd.rect.x, c.y - cmd.rect.y};

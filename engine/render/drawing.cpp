@@ -11,6 +11,14 @@ namespace engine {
 
 using namespace render;
 
+bool render::placeOf(const Command& c, int tw, int th, SDL_Rect* dst) {
+    if (!c.cover) return wholePixelPlace(c.rect, tw, th, dst);
+    const int ow = tw - c.coverLeft - c.coverRight, oh = th - c.coverTop - c.coverBottom;
+    if (ow <= 0 || oh <= 0 || !wholePixelPlace(c.coverOwn, ow, oh, dst)) return false;
+    *dst = {dst->x - c.coverLeft, dst->y - c.coverTop, tw, th};
+    return true;
+}
+
 void RendererState::draw(Engine& e, SDL_Renderer* r, int pw, int ph, float frameTime) {
     if (frameTime > 0) advance(e, frameTime);
     build(e, pw, ph, commands_);
@@ -181,7 +189,7 @@ bool RendererState::coversOpaque(SDL_Renderer*, RendererCache& cache, const Comm
     const auto* e = cache.sprites.find(sizeKey(*c.str, c.rasterW, c.rasterH), pass_);
     if (!e || !e->texture || SDL_GetTextureUserData(e->texture) != kOpaque) return false;
     SDL_Rect dst;
-    return contains(clipOf(c, pw, ph), region) && wholePixelPlace(c.rect, e->width, e->height, &dst) && contains(dst, region);
+    return contains(clipOf(c, pw, ph), region) && placeOf(c, e->width, e->height, &dst) && contains(dst, region);
 }
 
 void RendererState::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph) {
@@ -262,7 +270,7 @@ void RendererState::drawSprite(SDL_Renderer* r, RendererCache& cache, const Comm
         int tw = 0, th = 0;
         SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
         SDL_Rect dst;
-        if (wholePixelPlace(c.rect, tw, th, &dst)) {
+        if (placeOf(c, tw, th, &dst)) {
             // Made at the size it is drawn at (within rounding): copied pixel for pixel,
             // on whole pixels, which SDL's software renderer does far faster than scaling.
             if (plain)

@@ -142,6 +142,13 @@ inline bool wholePixelPlace(const SDL_FRect& rect, int tw, int th, SDL_Rect* dst
     return true;
 }
 
+}  // namespace render
+struct Command;
+namespace render {
+// Where the picture of c made at tw x th is copied pixel for pixel (see wholePixelPlace): a
+// backdrop drawn out lands with its own rectangle's part where its own picture would.
+bool placeOf(const Command& c, int tw, int th, SDL_Rect* dst);
+
 // s itself when it is ARGB8888, else a copy in that layout (the caller frees it), or nullptr.
 inline SDL_Surface* asArgb(SDL_Surface* s) {
     return s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -164,6 +171,11 @@ struct Command {
     bool clipped = true;               // inside the 9:16 area
     bool masked = false;               // also inside `mask` (a picture with clipChildren)
     SDL_Rect mask{};                   // pixels, already within the 9:16 area
+    // A backdrop drawn out to the window's edges (Image::cover): its own rectangle, and the whole
+    // pixels its picture has more on each side; rect is then the whole picture's.
+    SDL_FRect coverOwn{};
+    int coverLeft = 0, coverTop = 0, coverRight = 0, coverBottom = 0;
+    bool cover = false;
     std::uint64_t strHash = 0;         // of *str, for telling pictures apart (drawFrame)
     SDL_Rect extent{};                 // the pixels it covers (drawFrame)
     const void* source = nullptr;      // the component it shows
