@@ -1,6 +1,7 @@
 // Drawing the commands into a target, region by region: backgrounds, fills, pictures, texts.
 #include "engine/render/renderer_local.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/label.h"
@@ -65,6 +66,19 @@ void RendererState::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_R
         drawRegion(r, cache, region, damage && !whole && cache.software, pw, ph);
     }
     SDL_RenderSetClipRect(r, nullptr);
+    // A sharp picture ready but not waited for by this draw was made for a picture no longer shown (the
+    // window's size changed before it came): let go of it. Left waiting, it would count as a
+    // sharp picture to show, and have every frame drawn again for it.
+    for (auto it = sharpening_.begin(); it != sharpening_.end();) {
+        if (draftsDrawn_.count(it->first) || it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        if (SDL_Surface* stale = it->second.get()) SDL_FreeSurface(stale);
+        drafts_.erase(it->first);
+        it = sharpening_.erase(it);
+    }
+    draftsDrawn_.clear();
     for (auto& [k, surface] : ahead_) SDL_FreeSurface(surface);
     ahead_.clear();
     if (damage) {

@@ -337,6 +337,7 @@ public:
     // sharp picture is made meanwhile on a thread of its own (key -> it, and its draft's size).
     std::map<std::string, std::future<SDL_Surface*>> sharpening_;
     std::map<std::string, std::pair<int, int>> drafts_;
+    std::set<std::string> draftsDrawn_;  // the sharp pictures the current draw waited for
 
     std::string assetDir_;
     SvgLibrary svg_;

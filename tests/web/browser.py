@@ -285,8 +285,9 @@ class Tab:
                 self.browser.send("Network.emulateNetworkConditions", conditions, session=session)
 
     def set_viewport(self, width, height, scale=None):
-        """A new screen size (a rotation is the two swapped)."""
+        """A new screen size (a rotation is the two swapped), and pixel ratio."""
         self.browser.width, self.browser.height = width, height
+        self.browser.scale = scale or self.browser.scale
         self.send("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": scale or self.browser.scale, "mobile": self.browser.touch,
             "screenWidth": width, "screenHeight": height,
