@@ -160,12 +160,8 @@ class Page:
 
     def __init__(self, tab):
         self.tab = tab
-        # The canvas covers the page; the game's 9:16 area is its largest such box, centred.
         self.canvas = tab.element_box("#canvas")
-        left, top, width, height = self.canvas
-        w = min(width, height * 9 / 16)
-        h = w * 16 / 9
-        self.box = (left + (width - w) / 2, top + (height - h) / 2, w, h)
+        self.box = tab.game_area()
 
     def tap(self, fx, fy):
         left, top, width, height = self.box

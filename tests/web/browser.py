@@ -438,6 +438,15 @@ class Tab:
         clip = {"x": x, "y": y, "width": width, "height": height, "scale": 1}
         return base64.b64decode(self.send("Page.captureScreenshot", {"format": "png", "clip": clip}, timeout=60)["data"])
 
+    def game_area(self):
+        """(left, top, width, height) of the game's 9:16 area in CSS pixels: the canvas covers the
+        page, the area is its largest 9:16 box, centred (this browser's screen has no safe-area
+        insets)."""
+        left, top, width, height = self.element_box("#canvas")
+        w = min(width, height * 9 / 16)
+        h = w * 16 / 9
+        return left + (width - w) / 2, top + (height - h) / 2, w, h
+
     def element_box(self, selector):
         """(left, top, width, height) of the first element matching selector, in CSS pixels."""
         box = self.evaluate(f"(() => {{ const r = document.querySelector({json.dumps(selector)}).getBoundingClientRect();"

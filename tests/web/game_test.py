@@ -236,12 +236,7 @@ class Screen:
 
     def __init__(self, tab, failures):
         self.tab, self.failures = tab, failures
-        # The canvas covers the page; the game's 9:16 area is its largest such box, centred
-        # (the test browser's screen has no safe-area insets).
-        left, top, width, height = tab.element_box("#canvas")
-        w = min(width, height * 9 / 16)
-        h = w * 16 / 9
-        self.box = (left + (width - w) / 2, top + (height - h) / 2, w, h)
+        self.box = tab.game_area()
         left, top, width, height = self.box
         ratio = tab.browser.scale
         self.exact = (abs(width * ratio - DRAWING[0]) < 0.01 and abs(height * ratio - DRAWING[1]) < 0.01
