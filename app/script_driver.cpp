@@ -1,5 +1,6 @@
 #include "app/script_driver.h"
 
+#include <cstdio>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -318,10 +319,23 @@ std::vector<ScriptDriver::Op> ScriptDriver::compile(const std::string& raw, int 
                 if (!saveFile(file, stateDump(e).dump(1) + "\n", &error)) throw ScriptError(line, "dump: " + error);
             });
         } else if (cmd == "screenshot") {
-            if (rest.empty()) throw ScriptError(line, "usage: screenshot FILE");
-            act([this, line, file = rest] {
+            if (rest.empty()) throw ScriptError(line, "usage: screenshot FILE [WIDTHxHEIGHT]");
+            // A window size after the file (720x1280 unless given): the picture a window of that shape shows.
+            std::string file = rest;
+            int sw = 720, sh = 1280;
+            if (const std::size_t gap = rest.find_last_of(' '); gap != std::string::npos) {
+                int a = 0, b = 0;
+                char tail = 0;
+                if (std::sscanf(rest.c_str() + gap + 1, "%dx%d%c", &a, &b, &tail) == 2) {
+                    if (a < 1 || b < 1 || a > 8192 || b > 8192) throw ScriptError(line, "the screenshot's size must be from 1x1 to 8192x8192");
+                    file = rest.substr(0, rest.find_last_not_of(' ', gap) + 1);
+                    sw = a;
+                    sh = b;
+                }
+            }
+            act([this, line, file, sw, sh] {
                 std::string err;
-                if (!rt_.screenshot(file, &err)) throw ScriptError(line, "screenshot failed: " + err);
+                if (!rt_.screenshot(file, &err, sw, sh)) throw ScriptError(line, "screenshot failed: " + err);
             });
         } else if (cmd == "idle") {
             // Headless tests: wall-clock time passes with no frames (a quit signal still ends it).

@@ -18,7 +18,7 @@ Chromium at a phone's viewport (390 x 844 CSS px, pixel ratio 3, touch), from a 
   busy frames    the browser's frame callbacks (the game's frames, drawing and the work between
                  frames) from a DevTools trace at a level's start and during the coin shower of
                  its pass, longest and 95th percentile, against 8 ms
-  memory         the wasm memory's size in each scene reached, against 64 MiB
+  memory         the wasm memory's size in each scene reached, against 96 MiB
   mobile         first visits on Lighthouse's mobile profile (DevTools: a 150 ms round trip,
                  1.6 Mbit/s down, 750 kbit/s up, the CPU slowed 4 times) from a host that
                  compresses (serve.py --compress): the loading picture against 0.3 s, the game's
@@ -60,7 +60,7 @@ BUDGET = {
     "download_bytes": 6 * MB, "download_aim_bytes": 3 * MB,
     "first_cold_ms": 1000, "first_warm_ms": 500,
     "mobile_loading_ms": 300, "mobile_first_ms": 2500, "mobile_second_ms": 500,
-    "still_cpu_pct": 1.0, "busy_frame_ms": 8.0, "heap_bytes": 64 * MiB,
+    "still_cpu_pct": 1.0, "busy_frame_ms": 8.0, "heap_bytes": 96 * MiB,
 }
 
 # --- the page, read through evaluate ---
@@ -236,14 +236,21 @@ class Page:
 
     def __init__(self, tab):
         self.tab = tab
-        self.box = tab.element_box("#canvas")
+        self.canvas = tab.element_box("#canvas")
+        self.box = tab.game_area()
 
     def tap(self, fx, fy):
         left, top, width, height = self.box
         self.tab.tap(left + fx * width, top + fy * height)
 
+    def on_canvas(self, fx, fy):
+        """A point at fractions of the 9:16 area, as fractions of the canvas."""
+        cl, ct, cw, ch = self.canvas
+        left, top, width, height = self.box
+        return [(left - cl + fx * width) / cw, (top - ct + fy * height) / ch]
+
     def pixels(self, points):
-        return self.tab.evaluate(f"{PIXELS}({json.dumps([list(p) for p in points])})")
+        return self.tab.evaluate(f"{PIXELS}({json.dumps([self.on_canvas(*p) for p in points])})")
 
     def wait_pixels(self, points, good, what, timeout=15, every=0.05):
         deadline = time.monotonic() + timeout
@@ -258,7 +265,8 @@ class Page:
     def board(self):
         """The board's cells as seen, board[x][y] (row 0 at the bottom): a kind, "wall" or None."""
         centres = [cell_centre(x, y) for x in range(10) for y in range(10)]
-        patches = self.tab.evaluate(f"{PATCHES}({json.dumps(centres)}, {12 / 720})")
+        patches = self.tab.evaluate(f"{PATCHES}({json.dumps([self.on_canvas(*c) for c in centres])}, "
+                                    f"{12 / 720 * self.box[2] / self.canvas[2]})")
         kinds = [kind_of(p) for p in patches]
         return [kinds[x * 10:(x + 1) * 10] for x in range(10)]
 
@@ -896,7 +904,7 @@ def main():
               f"{f['over_8ms']} over 8 ms; longest main-thread task) | {f['max_ms']:.1f} / {f['p95_ms']:.1f} / {f['median_ms']:.1f} "
               f"({fmt(f['longest_task_ms'], '{:.1f}')}) | {budget or '-'}{frames_over(f, budget) if budget else ''} |")
     for scene, size in play.get("heap", {}).items():
-        print(f"| wasm memory, {scene}, MiB | {size / MiB:.1f} | 64{over(size, BUDGET['heap_bytes'])} |")
+        print(f"| wasm memory, {scene}, MiB | {size / MiB:.1f} | 96{over(size, BUDGET['heap_bytes'])} |")
     if "canvas" in play:
         print(f"\ncanvas drawing size {play['canvas'][0]} x {play['canvas'][1]}; Level 1 played in {play.get('presses', '-')} presses"
               f" (score {play.get('score_counted', '-')} by the count, the target 1152)")

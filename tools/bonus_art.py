@@ -273,9 +273,32 @@ def background(w=720, h=1280):
              '<radialGradient id="sun" cx="50%" cy="50%" r="50%"><stop offset="0%" stop-color="#ffe9a0" '
              'stop-opacity="0.75"/><stop offset="60%" stop-color="#ff9ad6" stop-opacity="0.2"/>'
              '<stop offset="100%" stop-color="#ff9ad6" stop-opacity="0"/></radialGradient>',
+             # Beyond the 9:16 frame (windows of other shapes): the same sky, the rays going on, confetti.
+             f'<linearGradient id="skyout" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2="{h}">'
+             '<stop offset="0%" stop-color="#3b2f9a"/><stop offset="45%" stop-color="#5a4fd6"/>'
+             '<stop offset="100%" stop-color="#2a2f86"/></linearGradient>',
              "</defs>",
-             f'<rect x="0" y="0" width="{w}" height="{h}" fill="url(#sky)"/>']
+             f'<rect x="-4000" y="-4000" width="{w + 8000}" height="{h + 8000}" fill="url(#skyout)"/>']
     cx, cy = w / 2, h / 2
+    for k in range(24):
+        a0 = math.radians(k * 15 - 4)
+        a1 = math.radians(k * 15 + 4)
+        r, far = 1100, 6000
+        parts.append(f'<polygon points="{cx + r * math.cos(a0):.1f},{cy + r * math.sin(a0):.1f} '
+                     f'{cx + far * math.cos(a0):.1f},{cy + far * math.sin(a0):.1f} '
+                     f'{cx + far * math.cos(a1):.1f},{cy + far * math.sin(a1):.1f} '
+                     f'{cx + r * math.cos(a1):.1f},{cy + r * math.sin(a1):.1f}" fill="#ffffff" opacity="0.06"/>')
+    hues_out = ["#f0343f", "#2f86ea", "#33c04e", "#ffd21f", "#a44de3", "#ff9a1a"]
+    spots_out = [(-80, 200), (-240, 520), (-130, 860), (-400, 1100), (-520, 330), (820, 260), (980, 640), (860, 980),
+                 (1150, 420), (1240, 1150), (-60, 1380), (780, -120)]
+    for i, (x, y) in enumerate(spots_out):
+        parts.append(f'<rect x="{x - 9}" y="{y - 4}" width="18" height="8" rx="3" fill="{hues_out[i % len(hues_out)]}" '
+                     f'transform="rotate({(i * 61) % 180 - 90} {x} {y})" opacity="0.8"/>')
+    parts.append(f'<path d="M0 {h - 130} C -180 {h - 180} -360 {h - 120} -540 {h - 150} C -800 {h - 190} -1200 {h - 140} -4000 {h - 150} '
+                 f'L-4000 {h + 4000} L0 {h + 4000} Z" fill="{DIM}" opacity="0.35"/>')
+    parts.append(f'<path d="M{w} {h - 150} C {w + 120} {h - 140} {w + 300} {h - 190} {w + 520} {h - 150} C {w + 800} {h - 110} {w + 1200} {h - 160} {w + 4000} {h - 150} '
+                 f'L{w + 4000} {h + 4000} L{w} {h + 4000} Z" fill="{DIM}" opacity="0.35"/>')
+    parts.append(f'<rect x="0" y="0" width="{w}" height="{h}" fill="url(#sky)"/>')
     for k in range(24):
         a0 = math.radians(k * 15 - 4)
         a1 = math.radians(k * 15 + 4)
@@ -295,6 +318,9 @@ def background(w=720, h=1280):
         parts.append(sparkle(x, y, r, 0.7, "#fff3a0"))
     parts.append(f'<path d="M0 {h - 130} C 180 {h - 190} 360 {h - 110} 540 {h - 160} C 620 {h - 180} 680 {h - 170} {w} {h - 150} '
                  f'L{w} {h} L0 {h} Z" fill="{DIM}" opacity="0.35"/>')
+    # Below the frame, over everything: the ground as the frame's bottom shows it (the sky's last
+    # colour under the dark hill), so that the frame's last row of pixels, part covered, joins it.
+    parts.append(f'<rect x="-4000" y="{h}" width="{w + 8000}" height="4000" fill="#1f2668"/>')
     parts.append("</svg>")
     return "\n".join(parts) + "\n"
 

@@ -22,6 +22,10 @@ public:
                                // picture's centre: a small control's hit area beyond its picture
     bool clipChildren = false; // a mask: what is drawn below this object shows only inside this
                                // picture's rectangle (upright; the nearest mask above counts)
+    bool cover = false;        // a backdrop: in a window of another shape than 9:16 it reaches
+                               // the window's edges, showing more of its drawing (what the SVG
+                               // draws beyond its viewBox) around its own rectangle, which stays
+                               // as it is
 };
 
 // Where presses count on a picture, in its object's local units: the picture's rectangle, grown

@@ -38,7 +38,7 @@ struct Source {
 
 Component* readImage(Object* obj, const Source& s) {
     checkKeys(s.c, s.w, {"type", "enabled", "sprite", "size", "color", "sortingOrder", "pivot", "raycastTarget", "hitSize",
-                         "clipChildren"});
+                         "clipChildren", "cover"});
     auto* im = obj->add<Image>();
     if (s.has("sprite")) im->sprite = s.sprite("sprite");
     if (s.has("size")) im->size = s.vec2("size");
@@ -48,6 +48,7 @@ Component* readImage(Object* obj, const Source& s) {
     if (s.has("raycastTarget")) im->raycastTarget = s.boolean("raycastTarget");
     if (s.has("hitSize")) im->hitSize = s.vec2("hitSize");
     if (s.has("clipChildren")) im->clipChildren = s.boolean("clipChildren");
+    if (s.has("cover")) im->cover = s.boolean("cover");
     return im;
 }
 

@@ -136,6 +136,13 @@ public:
     // game went on from, when the player opens it in another; the game gives it in its language.
     void setAwayCard(const QuitCard& card) { awayCard_ = card; }
     const QuitCard& awayCard() const { return awayCard_; }
+    // The card a phone's browser shows over the game held still while the phone is held
+    // sideways; the game gives it in its language.
+    void setSidewaysCard(const std::string& text) {
+        sidewaysCard_ = text;
+        sidewaysCardChanged();
+    }
+    const std::string& sidewaysCard() const { return sidewaysCard_; }
     // A frame of `seconds` ran: a rewarded video counting down in engine time moves on (a device
     // whose video runs on a thread of its own has nothing to do).
     virtual void tick(double seconds) {}
@@ -155,6 +162,8 @@ public:
 
 protected:
     virtual void shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) = 0;
+    // The sideways card's text changed (a browser passes it to its page).
+    virtual void sidewaysCardChanged() {}
     // Leaves a short message for the platform to show.
     void notice(const std::string& text);
     void log(const std::string& line) const;
@@ -174,6 +183,7 @@ private:
     int noticeCount_ = 0;
     QuitCard quitCard_;
     QuitCard awayCard_{"The game is open in another tab", "Tap to play here"};
+    std::string sidewaysCard_{"Turn your phone upright"};
 };
 
 }  // namespace engine

@@ -61,6 +61,10 @@ WindowEvent SdlEventTranslator::translate(const SDL_Event& ev, const Geometry& g
                       float(y) * float(g.pixelH) / float(std::max(1, g.windowH))};
     const Vec2 world = Renderer::screenToWorld(screen, g.pixelW, g.pixelH);
     if (ev.type == SDL_MOUSEBUTTONDOWN) {
+        // Around the 9:16 area lie only the backdrops: nothing there takes a press.
+        const SDL_FRect area = Renderer::viewport(g.pixelW, g.pixelH);
+        if (screen.x < area.x || screen.y < area.y || screen.x >= area.x + area.w || screen.y >= area.y + area.h)
+            return WindowEvent::None;
         mouseDown_ = true;
         engine.queuePointer({PointerInput::Type::Down, world, screen});
     } else if (ev.type == SDL_MOUSEBUTTONUP) {

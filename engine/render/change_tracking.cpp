@@ -104,7 +104,7 @@ bool RendererState::looksChanged(Engine& e, int pw, int ph) {
                 keep(l.color, im->color);
                 keep(l.size, im->size);
                 keep(l.pivot, im->pivot);
-                keep(l.bits, unsigned(im->clipChildren));
+                keep(l.bits, unsigned(im->clipChildren) | unsigned(im->cover) << 1);
                 break;
             }
             case Component::Kind::Label: {

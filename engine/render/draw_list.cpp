@@ -218,6 +218,31 @@ void RendererState::addSprite(std::vector<Command>& out, Image* im, Vec3 pos, Ve
     if (!visible(viewport(pw, ph), c, reach)) return;
     cmd.rasterW = std::clamp(int(std::lround(w)), 1, kMaxRaster);
     cmd.rasterH = std::clamp(int(std::lround(h)), 1, kMaxRaster);
+    if (im->cover && angle == 0 && sx > 0 && sy > 0) {
+        // A backdrop reaches the window's edges: its picture is made larger by whole pixels on
+        // each side where the window goes on, with more of its drawing there, so that its own
+        // rectangle lands on the very pixels it would without them.
+        const int left = std::max(0, int(std::ceil(cmd.rect.x - 0.001f)));
+        const int top = std::max(0, int(std::ceil(cmd.rect.y - 0.001f)));
+        const int right = std::max(0, int(std::ceil(float(pw) - (cmd.rect.x + cmd.rect.w) - 0.001f)));
+        const int bottom = std::max(0, int(std::ceil(float(ph) - (cmd.rect.y + cmd.rect.h) - 0.001f)));
+        if ((left | top | right | bottom) != 0 && cmd.rasterW + left + right <= kMaxRaster &&
+            cmd.rasterH + top + bottom <= kMaxRaster) {
+            cmd.str = &*coverNames_.insert(SvgLibrary::coverName(im->sprite, cmd.rasterW, cmd.rasterH, left, top, right, bottom)).first;
+            cmd.cover = true;
+            cmd.coverOwn = cmd.rect;
+            cmd.coverLeft = left;
+            cmd.coverTop = top;
+            cmd.coverRight = right;
+            cmd.coverBottom = bottom;
+            cmd.rect = {cmd.rect.x - float(left), cmd.rect.y - float(top), cmd.rect.w + float(left + right),
+                        cmd.rect.h + float(top + bottom)};
+            cmd.center = {c.x - cmd.rect.x, c.y - cmd.rect.y};
+            cmd.rasterW += left + right;
+            cmd.rasterH += top + bottom;
+            cmd.clipped = false;
+        }
+    }
     cmd.angle = angle;
     cmd.flip = (sx < 0 ? SDL_FLIP_HORIZONTAL : 0) | (sy < 0 ? SDL_FLIP_VERTICAL : 0);
     cmd.color = im->color;

@@ -1,6 +1,7 @@
 // Drawing the commands into a target, region by region: backgrounds, fills, pictures, texts.
 #include "engine/render/renderer_local.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/label.h"
@@ -10,6 +11,14 @@
 namespace engine {
 
 using namespace render;
+
+bool render::placeOf(const Command& c, int tw, int th, SDL_Rect* dst) {
+    if (!c.cover) return wholePixelPlace(c.rect, tw, th, dst);
+    const int ow = tw - c.coverLeft - c.coverRight, oh = th - c.coverTop - c.coverBottom;
+    if (ow <= 0 || oh <= 0 || !wholePixelPlace(c.coverOwn, ow, oh, dst)) return false;
+    *dst = {dst->x - c.coverLeft, dst->y - c.coverTop, tw, th};
+    return true;
+}
 
 void RendererState::draw(Engine& e, SDL_Renderer* r, int pw, int ph, float frameTime) {
     if (frameTime > 0) advance(e, frameTime);
@@ -57,6 +66,19 @@ void RendererState::drawBuilt(SDL_Renderer* r, int pw, int ph, std::vector<SDL_R
         drawRegion(r, cache, region, damage && !whole && cache.software, pw, ph);
     }
     SDL_RenderSetClipRect(r, nullptr);
+    // A sharp picture ready but not waited for by this draw was made for a picture no longer shown (the
+    // window's size changed before it came): let go of it. Left waiting, it would count as a
+    // sharp picture to show, and have every frame drawn again for it.
+    for (auto it = sharpening_.begin(); it != sharpening_.end();) {
+        if (draftsDrawn_.count(it->first) || it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        if (SDL_Surface* stale = it->second.get()) SDL_FreeSurface(stale);
+        drafts_.erase(it->first);
+        it = sharpening_.erase(it);
+    }
+    draftsDrawn_.clear();
     for (auto& [k, surface] : ahead_) SDL_FreeSurface(surface);
     ahead_.clear();
     if (damage) {
@@ -183,7 +205,7 @@ bool RendererState::coversOpaque(SDL_Renderer*, RendererCache& cache, const Comm
     const auto* e = cache.sprites.find(sizeKey(*c.str, c.rasterW, c.rasterH), pass_);
     if (!e || !e->texture || SDL_GetTextureUserData(e->texture) != kOpaque) return false;
     SDL_Rect dst;
-    return contains(clipOf(c, pw, ph), region) && wholePixelPlace(c.rect, e->width, e->height, &dst) && contains(dst, region);
+    return contains(clipOf(c, pw, ph), region) && placeOf(c, e->width, e->height, &dst) && contains(dst, region);
 }
 
 void RendererState::drawCommand(SDL_Renderer* r, RendererCache& cache, const Command& c, int pw, int ph) {
@@ -264,7 +286,7 @@ void RendererState::drawSprite(SDL_Renderer* r, RendererCache& cache, const Comm
         int tw = 0, th = 0;
         SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
         SDL_Rect dst;
-        if (wholePixelPlace(c.rect, tw, th, &dst)) {
+        if (placeOf(c, tw, th, &dst)) {
             // Made at the size it is drawn at (within rounding): copied pixel for pixel,
             // on whole pixels, which SDL's software renderer does far faster than scaling.
             if (plain)

@@ -3,6 +3,7 @@
 // Sections: camera · construction · the calls of renderer.h · screenshots.
 #include "engine/render/renderer_local.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/png_file.h"
@@ -13,25 +14,68 @@ using namespace render;
 
 // ---- camera ----
 
+namespace {
+
+Renderer::SafeInsets g_safe;
+
+// The insets that hold for a window of pw x ph (none unless set for that size).
+const Renderer::SafeInsets* safeFor(int pw, int ph) {
+    const Renderer::SafeInsets& s = g_safe;
+    if (s.windowW != pw || s.windowH != ph || (s.left | s.top | s.right | s.bottom) == 0) return nullptr;
+    return &s;
+}
+
+// The centre of the 9:16 area in pixels: the window's, moved as little as keeps the area (of
+// half-size hw x hh) inside the safe area.
+Vec2 areaCentre(int pw, int ph, float hw, float hh) {
+    Vec2 c{float(pw) * 0.5f, float(ph) * 0.5f};
+    if (const Renderer::SafeInsets* s = safeFor(pw, ph)) {
+        c.x = std::clamp(c.x, float(s->left) + hw, std::max(float(s->left) + hw, float(pw - s->right) - hw));
+        c.y = std::clamp(c.y, float(s->top) + hh, std::max(float(s->top) + hh, float(ph - s->bottom) - hh));
+    }
+    return c;
+}
+
+}  // namespace
+
+void Renderer::setSafeInsets(const SafeInsets& insets) {
+    g_safe = insets;
+    g_safe.left = std::max(0, insets.left);
+    g_safe.top = std::max(0, insets.top);
+    g_safe.right = std::max(0, insets.right);
+    g_safe.bottom = std::max(0, insets.bottom);
+}
+
 float Renderer::pixelsPerWorldUnit(int pw, int ph) {
-    return std::min(float(pw) / (2 * kHalfWidth), float(ph) / (2 * kHalfHeight));
+    float w = float(pw), h = float(ph);
+    if (const SafeInsets* s = safeFor(pw, ph)) {
+        w = std::max(1.0f, w - float(s->left + s->right));
+        h = std::max(1.0f, h - float(s->top + s->bottom));
+    }
+    return std::min(w / (2 * kHalfWidth), h / (2 * kHalfHeight));
 }
 
 SDL_FRect Renderer::viewport(int pw, int ph) {
     float ppu = pixelsPerWorldUnit(pw, ph);
     float w = 2 * kHalfWidth * ppu, h = 2 * kHalfHeight * ppu;
-    return {(float(pw) - w) * 0.5f, (float(ph) - h) * 0.5f, w, h};
+    if (!safeFor(pw, ph)) return {(float(pw) - w) * 0.5f, (float(ph) - h) * 0.5f, w, h};
+    const Vec2 c = areaCentre(pw, ph, w * 0.5f, h * 0.5f);
+    return {c.x - w * 0.5f, c.y - h * 0.5f, w, h};
 }
 
 Vec2 Renderer::worldToScreen(Vec2 w, int pw, int ph) {
     float ppu = pixelsPerWorldUnit(pw, ph);
-    return {float(pw) * 0.5f + w.x * ppu, float(ph) * 0.5f - w.y * ppu};
+    const Vec2 c = safeFor(pw, ph) ? areaCentre(pw, ph, kHalfWidth * ppu, kHalfHeight * ppu)
+                                   : Vec2{float(pw) * 0.5f, float(ph) * 0.5f};
+    return {c.x + w.x * ppu, c.y - w.y * ppu};
 }
 
 Vec2 Renderer::screenToWorld(Vec2 px, int pw, int ph) {
     float ppu = pixelsPerWorldUnit(pw, ph);
     if (ppu <= 0) return {};
-    return {(px.x - float(pw) * 0.5f) / ppu, (float(ph) * 0.5f - px.y) / ppu};
+    const Vec2 c = safeFor(pw, ph) ? areaCentre(pw, ph, kHalfWidth * ppu, kHalfHeight * ppu)
+                                   : Vec2{float(pw) * 0.5f, float(ph) * 0.5f};
+    return {(px.x - c.x) / ppu, (c.y - px.y) / ppu};
 }
 
 SDL_Rect RendererState::viewportPixels(int pw, int ph) {

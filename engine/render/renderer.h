@@ -5,7 +5,8 @@
 // renderer_local.h, beside its files.
 //
 // Camera: the world shows x in [-3.6, 3.6] and y in [-6.4, 6.4] (720 x 1280 canvas units at
-// 100 units a world unit), centred on the origin, scaled to fit the window and letterboxed.
+// 100 units a world unit), centred on the origin, scaled to fit the window (see SafeInsets);
+// backdrops with Image::cover reach the window's edges around it.
 // Pixels have their origin at the window's top-left corner, y down.
 //
 // Sprites are rasterised at the pixel size they are drawn at (cached by sprite and size), so
@@ -39,7 +40,16 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Camera.
+    // Camera. The 9:16 area is the largest such box centred in the window, within the window's
+    // safe area when one is set for that window size (a phone's notch and rounded corners, given
+    // by the page): then it is the largest box inside the safe area, as near the centre as that
+    // allows. Around the area only backdrops are drawn.
+    struct SafeInsets {
+        int windowW = 0, windowH = 0;             // the window size they belong to (pixels)
+        int left = 0, top = 0, right = 0, bottom = 0;  // pixels kept clear at each edge
+    };
+    // For the main thread's windows; other sizes (screenshots) have none.
+    static void setSafeInsets(const SafeInsets& insets);
     static float pixelsPerWorldUnit(int pw, int ph);
     static SDL_FRect viewport(int pw, int ph);  // the 9:16 area in pixels
     static Vec2 worldToScreen(Vec2 w, int pw, int ph);

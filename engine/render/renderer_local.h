@@ -143,6 +143,13 @@ inline bool wholePixelPlace(const SDL_FRect& rect, int tw, int th, SDL_Rect* dst
     return true;
 }
 
+}  // namespace render
+struct Command;
+namespace render {
+// Where the picture of c made at tw x th is copied pixel for pixel (see wholePixelPlace): a
+// backdrop drawn out lands with its own rectangle's part where its own picture would.
+bool placeOf(const Command& c, int tw, int th, SDL_Rect* dst);
+
 // s itself when it is ARGB8888, else a copy in that layout (the caller frees it), or nullptr.
 inline SDL_Surface* asArgb(SDL_Surface* s) {
     return s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -165,6 +172,11 @@ struct Command {
     bool clipped = true;               // inside the 9:16 area
     bool masked = false;               // also inside `mask` (a picture with clipChildren)
     SDL_Rect mask{};                   // pixels, already within the 9:16 area
+    // A backdrop drawn out to the window's edges (Image::cover): its own rectangle, and the whole
+    // pixels its picture has more on each side; rect is then the whole picture's.
+    SDL_FRect coverOwn{};
+    int coverLeft = 0, coverTop = 0, coverRight = 0, coverBottom = 0;
+    bool cover = false;
     std::uint64_t strHash = 0;         // of *str, for telling pictures apart (drawFrame)
     SDL_Rect extent{};                 // the pixels it covers (drawFrame)
     const void* source = nullptr;      // the component it shows
@@ -341,6 +353,7 @@ public:
     // sharp picture is made meanwhile on a thread of its own (key -> it, and its draft's size).
     std::map<std::string, std::future<SDL_Surface*>> sharpening_;
     std::map<std::string, std::pair<int, int>> drafts_;
+    std::set<std::string> draftsDrawn_;  // the sharp pictures the current draw waited for
 
     std::string assetDir_;
     SvgLibrary svg_;
@@ -357,6 +370,9 @@ public:
     unsigned long long listStructure_ = 0;
     Renderer::Stats stats_;
     std::set<std::string> missing_;
+    // The names of backdrops drawn out to the window's edges (SvgLibrary::coverName), kept for
+    // the commands that point at them.
+    std::set<std::string> coverNames_;
     double rasterBudgetMs_ = 0;
     std::size_t pictureMemory_ = 0;  // 0: the caches' own caps
     double rasterMsThisDraw_ = 0;

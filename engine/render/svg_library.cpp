@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,7 +89,116 @@ void drawingSize(const std::string& svg, float* w, float* h) {
     if (!(*w > 0) || !(*h > 0)) *w = *h = 0;
 }
 
+// The root <svg ...> tag without its attribute `name`.
+void dropRootAttribute(std::string& svg, const std::string& name) {
+    const std::size_t tag = svg.find("<svg");
+    if (tag == std::string::npos) return;
+    const std::size_t end = svg.find('>', tag);
+    std::size_t at = tag;
+    while ((at = svg.find(name, at)) != std::string::npos && at < end) {
+        std::size_t eq = at + name.size();
+        while (eq < end && std::isspace(static_cast<unsigned char>(svg[eq]))) ++eq;
+        if (std::isspace(static_cast<unsigned char>(svg[at - 1])) && eq < end && svg[eq] == '=') {
+            std::size_t q = eq + 1;
+            while (q < end && std::isspace(static_cast<unsigned char>(svg[q]))) ++q;
+            const std::size_t close = q < end ? svg.find(svg[q], q + 1) : std::string::npos;
+            if (close == std::string::npos || close > end) return;
+            svg.erase(at - 1, close + 1 - (at - 1));
+            return;
+        }
+        at += name.size();
+    }
+}
+
+std::string number(double v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+// The picture s (ABGR8888, as nanosvg makes it) in ARGB8888 and cut to at most w x h, in the
+// same pixels: a new surface over them takes them over. s itself when it cannot be so.
+SDL_Surface* asArgbWithin(SDL_Surface* s, int w, int h) {
+    const int cw = std::min(s->w, w), ch = std::min(s->h, h);
+    if (s->format->format == SDL_PIXELFORMAT_ARGB8888 && cw == s->w && ch == s->h) return s;
+    if ((s->format->format != SDL_PIXELFORMAT_ABGR8888 && s->format->format != SDL_PIXELFORMAT_ARGB8888) ||
+        (s->flags & SDL_PREALLOC) || SDL_MUSTLOCK(s))
+        return s;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, cw, ch, 32, s->pitch, SDL_PIXELFORMAT_ARGB8888);
+    if (!view) return s;
+    if (s->format->format == SDL_PIXELFORMAT_ABGR8888) {
+        auto* base = static_cast<Uint8*>(s->pixels);
+        for (int y = 0; y < ch; ++y) {
+            auto* p = reinterpret_cast<Uint32*>(base + std::ptrdiff_t(y) * s->pitch);
+            for (int x = 0; x < cw; ++x) {
+                const Uint32 v = p[x];
+                p[x] = (v & 0xff00ff00u) | ((v >> 16) & 0xffu) | ((v & 0xffu) << 16);
+            }
+        }
+    }
+    // The new surface owns the pixels now; the old one lets go of them.
+    view->flags = (view->flags & ~Uint32(SDL_PREALLOC)) | (s->flags & SDL_SIMD_ALIGNED);
+    s->flags = (s->flags | SDL_PREALLOC) & ~Uint32(SDL_SIMD_ALIGNED);
+    SDL_FreeSurface(s);
+    return view;
+}
+
 }  // namespace
+
+std::string SvgLibrary::coverName(const std::string& sprite, int width, int height, int left, int top, int right, int bottom) {
+    return sprite + "|" + std::to_string(width) + "," + std::to_string(height) + "," + std::to_string(left) + "," +
+           std::to_string(top) + "," + std::to_string(right) + "," + std::to_string(bottom);
+}
+
+SvgLibrary::Source SvgLibrary::coverSource(const std::string& name) {
+    Source out;
+    const std::size_t bar = name.find('|');
+    int n[6] = {};
+    if (std::sscanf(name.c_str() + bar + 1, "%d,%d,%d,%d,%d,%d", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5]) != 6) return out;
+    const int w = n[0], h = n[1], left = n[2], top = n[3], right = n[4], bottom = n[5];
+    if (w <= 0 || h <= 0 || left < 0 || top < 0 || right < 0 || bottom < 0) return out;
+    const Source& base = source(name.substr(0, bar));
+    if (!base.ok || !(base.width > 0) || !(base.height > 0)) return out;
+    // The sprite's own picture at w x h: the box asked of the rasteriser, its scale, its size.
+    int rw = 0, rh = 0;
+    rasterBox(base, w, h, &rw, &rh);
+    const double scale = std::min(double(rw) / base.width, double(rh) / base.height);
+    int pw = 0, ph = 0;
+    if (!pictureSize(name.substr(0, bar), w, h, &pw, &ph)) return out;
+    // The drawing's box grows by the margins (in its own units, and in its viewBox's).
+    float vx = 0, vy = 0, vw = base.width, vh = base.height;
+    std::string vb = rootAttribute(base.bytes, "viewBox");
+    for (char& c : vb)
+        if (c == ',') c = ' ';
+    std::istringstream in(vb);
+    if (!(in >> vx >> vy >> vw >> vh) || !(vw > 0) || !(vh > 0)) {
+        vx = vy = 0;
+        vw = base.width;
+        vh = base.height;
+    }
+    const double kx = vw / base.width, ky = vh / base.height;  // viewBox units a drawing unit
+    const double dw = base.width + (left + right) / scale, dh = base.height + (top + bottom) / scale;
+    std::string svg = base.bytes;
+    for (const char* a : {"width", "height", "viewBox", "preserveAspectRatio"}) dropRootAttribute(svg, a);
+    const std::size_t tag = svg.find("<svg");
+    svg.insert(tag + 4, " width=\"" + number(dw) + "\" height=\"" + number(dh) + "\" viewBox=\"" + number(vx - left / scale * kx) +
+                            " " + number(vy - top / scale * ky) + " " + number(dw * kx) + " " + number(dh * ky) + "\"");
+    out.ok = true;
+    out.bytes = std::move(svg);
+    out.aspect = float(dw / dh);
+    out.width = float(dw);
+    out.height = float(dh);
+    out.coverAskW = rw + left + right;
+    out.coverAskH = rh + top + bottom;
+    out.coverW = pw + left + right;
+    out.coverH = ph + top + bottom;
+    out.hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : out.bytes) {
+        out.hash ^= c;
+        out.hash *= 0x100000001b3ull;
+    }
+    return out;
+}
 
 bool SvgLibrary::validName(const std::string& sprite) {
     if (sprite.empty() || sprite.front() == '/' || sprite.find('\\') != std::string::npos) return false;
@@ -114,7 +224,9 @@ const SvgLibrary::Source& SvgLibrary::source(const std::string& sprite) {
     auto it = sources_.find(sprite);
     if (it != sources_.end()) return it->second;
     Source s;
-    if (validName(sprite)) {
+    if (sprite.find('|') != std::string::npos) {
+        s = coverSource(sprite);
+    } else if (validName(sprite)) {
         std::string why;
         // Only a regular file: a folder or a FIFO in a picture's place is a missing picture.
         if (readRegularFile(pathOf(sprite), kMaxAssetBytes, &s.bytes, &why, true)) {
@@ -168,6 +280,11 @@ void SvgLibrary::rasterBox(const Source& s, int width, int height, int* rw, int*
 
 bool SvgLibrary::pictureSize(const std::string& sprite, int width, int height, int* pw, int* ph) {
     const Source& s = source(sprite);
+    if (s.coverW > 0) {
+        *pw = s.coverW;
+        *ph = s.coverH;
+        return s.ok;
+    }
     if (!s.ok || width <= 0 || height <= 0 || !(s.width > 0) || !(s.height > 0)) return false;
     int rw = 0, rh = 0;
     rasterBox(s, width, height, &rw, &rh);
@@ -185,6 +302,11 @@ SDL_Surface* SvgLibrary::rasteriseSource(const Source& s, int width, int height)
     if (!s.ok || width <= 0 || height <= 0) return nullptr;
     int rw = width, rh = height;
     rasterBox(s, width, height, &rw, &rh);
+    if (s.coverW > 0) {
+        // A backdrop drawn out: at its own picture's scale, its own picture's pixels inside.
+        rw = s.coverAskW;
+        rh = s.coverAskH;
+    }
     const img::Library* lib = img::load();
     if (!lib) return nullptr;
     SDL_RWops* rw_ops = SDL_RWFromConstMem(s.bytes.data(), int(s.bytes.size()));
@@ -193,17 +315,11 @@ SDL_Surface* SvgLibrary::rasteriseSource(const Source& s, int width, int height)
     SDL_RWclose(rw_ops);
     // SDL_image rounds its float scale's product up: a 720-wide drawing asked for at 864 comes
     // 865 wide, its last column only what lies beyond the drawing's edge (a cloud running off
-    // the background's side). Drawn centred, that column showed as a seam at the window's edge.
-    if (surface && (surface->w > rw || surface->h > rh)) {
-        SDL_Surface* exact = SDL_CreateRGBSurfaceWithFormat(0, std::min(surface->w, rw), std::min(surface->h, rh), 32,
-                                                            surface->format->format);
-        if (exact && SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE) == 0 &&
-            SDL_BlitSurface(surface, nullptr, exact, nullptr) == 0) {
-            SDL_FreeSurface(surface);
-            return exact;
-        }
-        if (exact) SDL_FreeSurface(exact);
-    }
+    // the background's side). Drawn centred, that column showed as a seam at the window's edge:
+    // it is cut off. And the pictures are drawn from ARGB8888 (nanosvg gives ABGR8888): the
+    // bytes are swapped where they lie, so that a picture of a whole screen is not copied twice
+    // more on its way to the screen (the browser's memory holds the largest such moment).
+    if (surface) surface = asArgbWithin(surface, rw, rh);
     return surface;
 }
 

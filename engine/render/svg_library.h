@@ -25,6 +25,11 @@ public:
     // is at least as large as asked on both axes, so a stretched sprite is only ever scaled
     // down on one axis, never blown up.
     SDL_Surface* rasterise(const std::string& sprite, int width, int height);
+    // The name of a sprite drawn at width x height pixels with `left`, `top`, `right` and
+    // `bottom` pixels more of its drawing around it (what the SVG draws beyond its viewBox): a
+    // picture of (width + left + right) x (height + top + bottom) whose part at (left, top) is
+    // the sprite's own picture at width x height. Such names work wherever sprite names do.
+    static std::string coverName(const std::string& sprite, int width, int height, int left, int top, int right, int bottom);
     // The same for a sprite whose file was read already (by aspect() or rasterise()); safe to
     // call from several threads at once, and nullptr for a sprite not read yet.
     SDL_Surface* rasteriseLoaded(const std::string& sprite, int width, int height) const;
@@ -52,7 +57,10 @@ private:
         float aspect = 0;
         float width = 0, height = 0;  // the drawing's own size in pixels as the rasteriser reads it (0: unknown)
         std::uint64_t hash = 0;
+        // A backdrop drawn out (coverName): the box asked of the rasteriser and the picture's size.
+        int coverAskW = 0, coverAskH = 0, coverW = 0, coverH = 0;
     };
+    Source coverSource(const std::string& name);
     const Source& source(const std::string& sprite);
     static SDL_Surface* rasteriseSource(const Source& s, int width, int height);
     // The box asked of the rasteriser for a box of width x height (see rasterise()).

@@ -106,6 +106,7 @@ SDL_Texture* RendererState::spriteTexture(SDL_Renderer* r, RendererCache& c, con
         if (p->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             // Not sharp yet: its draft stands in, and the picture is drawn again once it is.
             incomplete_ = true;
+            draftsDrawn_.insert(key);
             const auto [dw, dh] = drafts_[key];
             SDL_Texture* draft = spriteTexture(r, c, sprite, dw, dh);
             standIn_ = true;

@@ -22,6 +22,12 @@ void StartGameScript::start() {
     setLabelText(gamenametext, "QUELLIVOX");
     store().setString("LANG", langCodeForSystemLanguage(device().systemLanguage()));
     device().setAwayCard(awayCard(store().getString("LANG")));
+    device().setSidewaysCard(sidewaysCard(store().getString("LANG")));
+}
+
+std::string StartGameScript::sidewaysCard(const std::string& lang) {
+    return pick4(lang, "Поверните телефон вертикально", "Drehe dein Handy hochkant", "Tournez votre téléphone à la verticale",
+                 "Turn your phone upright");
 }
 
 engine::QuitCard StartGameScript::awayCard(const std::string& lang) {

@@ -14,6 +14,8 @@ public:
     void update() override;
     // The card shown where the game is open twice (a browser's second tab) in the tab left, in the language.
     static engine::QuitCard awayCard(const std::string& lang);
+    // The card of a phone held sideways: to turn it upright.
+    static std::string sidewaysCard(const std::string& lang);
 
     engine::Object* gamenametext = nullptr;
     float timer = 0;

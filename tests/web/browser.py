@@ -228,7 +228,7 @@ class Tab:
         self.send("Page.setLifecycleEventsEnabled", {"enabled": True})
         self.send("Emulation.setDeviceMetricsOverride", {
             "width": browser.width, "height": browser.height, "deviceScaleFactor": browser.scale,
-            "mobile": browser.touch,
+            "mobile": browser.touch, "screenWidth": browser.width, "screenHeight": browser.height,
             "screenOrientation": {"type": "portraitPrimary" if browser.height >= browser.width else "landscapePrimary",
                                   "angle": 0 if browser.height >= browser.width else 90}})
         if browser.touch:
@@ -293,10 +293,12 @@ class Tab:
                 self.browser.send("Network.emulateNetworkConditions", conditions, session=session)
 
     def set_viewport(self, width, height, scale=None):
-        """A new screen size (a rotation is the two swapped)."""
+        """A new screen size (a rotation is the two swapped), and pixel ratio."""
         self.browser.width, self.browser.height = width, height
+        self.browser.scale = scale or self.browser.scale
         self.send("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": scale or self.browser.scale, "mobile": self.browser.touch,
+            "screenWidth": width, "screenHeight": height,
             "screenOrientation": {"type": "portraitPrimary" if height >= width else "landscapePrimary",
                                   "angle": 0 if height >= width else 90}})
 
@@ -443,6 +445,15 @@ class Tab:
         """A part of the page (CSS pixels), at the device's pixel ratio, as PNG bytes."""
         clip = {"x": x, "y": y, "width": width, "height": height, "scale": 1}
         return base64.b64decode(self.send("Page.captureScreenshot", {"format": "png", "clip": clip}, timeout=60)["data"])
+
+    def game_area(self):
+        """(left, top, width, height) of the game's 9:16 area in CSS pixels: the canvas covers the
+        page, the area is its largest 9:16 box, centred (this browser's screen has no safe-area
+        insets)."""
+        left, top, width, height = self.element_box("#canvas")
+        w = min(width, height * 9 / 16)
+        h = w * 16 / 9
+        return left + (width - w) / 2, top + (height - h) / 2, w, h
 
     def element_box(self, selector):
         """(left, top, width, height) of the first element matching selector, in CSS pixels."""

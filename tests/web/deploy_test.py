@@ -198,7 +198,7 @@ class DeploySite:
             policy = tab.evaluate("document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")
             check("script-src 'self' 'wasm-unsafe-eval'" in policy, f"the page's policy is {policy!r}")
             time.sleep(3)  # (the policy question)
-            left, top, width, height = tab.element_box("#canvas")
+            left, top, width, height = tab.game_area()
             # READ opens the privacy policy in a tab of its own.
             tab.tap(left + 0.29 * width, top + 0.754 * height)
             opened = eventually(lambda: [t for t in browser.send("Target.getTargets")["targetInfos"]

@@ -62,15 +62,21 @@ class Desktop:
             for i in range(rest.shots):
                 with open(self.path(f"{rest.name}-{i}.png"), "rb") as f:
                     pictures.append(f.read())
-            still = next((p for p, q in zip(pictures[1:], pictures) if p == q), None)
-            if still is None:
+            at = next((i for i in range(1, rest.shots) if pictures[i] == pictures[i - 1]), None)
+            if at is None:
                 raise DesktopError(f"the desktop's {rest.name} never stood still over {rest.shots} screenshots "
                                    f"{rest.frames} frames apart ({script})")
             with open(self.path(rest.name + ".png"), "wb") as f:
-                f.write(still)
+                f.write(pictures[at])
+            for w, h in self.sizes:
+                shutil.copyfile(self.path(f"{rest.name}-{at}@{w}x{h}.png"), self.path(f"{rest.name}@{w}x{h}.png"))
+
+    # Window sizes pictured besides 720 x 1280 by every screenshot, as "<name>@<W>x<H>.png".
+    sizes = ()
 
     def screenshot(self, name):
-        return f"screenshot {self.path(name + '.png')}"
+        return "\n".join([f"screenshot {self.path(name + '.png')}"] +
+                          [f"screenshot {self.path(f'{name}@{w}x{h}.png')} {w}x{h}" for w, h in self.sizes])
 
     @staticmethod
     def at_rest(name, shots=4, frames=15):

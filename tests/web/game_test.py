@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import board_model as model  # noqa: E402
 from browser import Browser, StaticServer  # noqa: E402
 from desktop import Desktop, behaviour, world_of  # noqa: E402
-from harness import ROOT, check, host_answers, loading_gone, run_suite, worker_controls  # noqa: E402
+from harness import ROOT, check, eventually, host_answers, loading_gone, run_suite, worker_controls  # noqa: E402
 from picture import Picture  # noqa: E402
 
 PHONE = dict(width=390, height=844, scale=3)  # CSS pixels at a pixel ratio of 3: the picture is resampled
@@ -33,6 +33,9 @@ PHONE = dict(width=390, height=844, scale=3)  # CSS pixels at a pixel ratio of 3
 # (720 x 1280), so the page's screenshot is the canvas pixel for pixel.
 EXACT = dict(width=360, height=640, scale=2)
 DRAWING = (720, 1280)       # the desktop's screenshots and the web's drawing, in pixels
+# The phone's 9:16 area in its drawing's pixels (390 CSS px at ratio 3): the desktop pictures it
+# at that size too, so that the phone's screen is held against a picture drawn at its own size.
+PHONE_AREA = (1170, 2080)
 HALF_W, HALF_H = 3.6, 6.4   # the world units the camera shows, centred on the origin
 PATCH = 6                   # a cell's colour: the mean of the (2 PATCH + 1)² pixels at its centre
 # A cell shows the kind whose colour (the desktop's) is nearest to its own, if that one is no
@@ -91,6 +94,8 @@ class References:
         self.desktop = None
         self._error = None
         self._pictures = {}  # name: the picture read, in the future
+        self._sized = {}  # (name, size): a picture at another size, read
+        self._lock = threading.Lock()
         self._readers = concurrent.futures.ProcessPoolExecutor(2, mp_context=multiprocessing.get_context("spawn"))
         self._ready = {name: threading.Event() for name in self.NAMES}
         self._done = threading.Event()
@@ -100,6 +105,7 @@ class References:
     def _make(self):
         try:
             self.desktop = Desktop(self.binary)
+            self.desktop.sizes = (PHONE_AREA,)
             self._readers.submit(int)  # the reading processes start while the desktop runs
             policy = threading.Thread(target=self._policy, name="desktop policy")
             policy.start()
@@ -167,7 +173,18 @@ class References:
 
     def picture(self, name):
         self._wait(name)
-        return self._pictures[name].result()
+        picture = self._pictures[name].result()
+        picture.at_size = lambda size: self.picture_at(name, size)
+        return picture
+
+    def picture_at(self, name, size):
+        """The picture of that name made at size (one of Desktop.sizes), read once."""
+        self._wait(name)
+        key = (name, tuple(size))
+        with self._lock:
+            if key not in self._sized:
+                self._sized[key] = Picture.load(self.desktop.path(f"{name}@{size[0]}x{size[1]}.png"))
+            return self._sized[key]
 
     def state(self, name):
         self._wait(name)
@@ -219,11 +236,16 @@ class Screen:
 
     def __init__(self, tab, failures):
         self.tab, self.failures = tab, failures
-        self.box = tab.element_box("#canvas")
+        self.box = tab.game_area()
         left, top, width, height = self.box
         ratio = tab.browser.scale
         self.exact = (abs(width * ratio - DRAWING[0]) < 0.01 and abs(height * ratio - DRAWING[1]) < 0.01
                       and float(left * ratio).is_integer() and float(top * ratio).is_integer())
+        # The area drawn at a size the desktop pictures too, on whole device pixels: held against
+        # those pictures, pixel for pixel.
+        native = (round(width * ratio), round(height * ratio))
+        whole = all(abs(v * ratio - round(v * ratio)) < 0.01 for v in self.box)
+        self.native = native if not self.exact and whole and native in (PHONE_AREA,) else None
 
     def point(self, wx, wy):
         left, top, width, height = self.box
@@ -241,12 +263,19 @@ class Screen:
         data = self.tab.send("Page.captureScreenshot", {"format": "png", "optimizeForSpeed": True, "clip": clip}, timeout=60)
         return Picture.from_png(base64.b64decode(data["data"])).fit(*DRAWING)  # (a clip may round a pixel off)
 
-    def off(self, picture, reference, region=None):
+    def native_picture(self):
+        """The area as the canvas draws it, one pixel a device pixel (see self.native)."""
+        left, top, width, height = self.box
+        clip = {"x": left, "y": top, "width": width, "height": height, "scale": 1}
+        data = self.tab.send("Page.captureScreenshot", {"format": "png", "optimizeForSpeed": True, "clip": clip}, timeout=60)
+        return Picture.from_png(base64.b64decode(data["data"])).fit(*self.native)
+
+    def off(self, picture, reference, region=None, exact=None):
         """(how many pixels of picture are off the reference's, of how many): see ALLOWED."""
         if region:
             picture, reference = picture.crop(*region), reference.crop(*region)
         pixels = (picture.width - 2) * (picture.height - 2)
-        if self.exact:
+        if self.exact if exact is None else exact:
             return picture.differing(reference, EXACT_TOLERANCE, slack=1), pixels
         return picture.outside(reference, RESAMPLED_TOLERANCE), pixels
 
@@ -257,15 +286,23 @@ class Screen:
         have changed)."""
         deadline = time.monotonic() + timeout
         best = None
+        take, exact = self.picture, self.exact
+        if self.native and hasattr(reference, "at_size"):
+            # Held against the desktop's picture at the phone's own size, pixel for pixel.
+            k = self.native[0] / DRAWING[0]
+            reference = reference.at_size(self.native)
+            unlike = unlike.at_size(self.native) if unlike is not None else None
+            region = tuple(round(v * k) for v in region) if region else None
+            take, exact = self.native_picture, True
         while True:
-            picture = self.picture()
-            off, pixels = self.off(picture, reference, region)
+            picture = take()
+            off, pixels = self.off(picture, reference, region, exact)
             limit = max(allowed * pixels, ALLOWED_PIXELS)
             if best is None or off < best[0]:
                 best = (off, picture)
             if off <= limit:
                 step(f"{what} ({off} of {pixels} off)")
-                if unlike is not None and self.off(picture, unlike, region)[0] <= limit:
+                if unlike is not None and self.off(picture, unlike, region, exact)[0] <= limit:
                     raise AssertionError(f"{what}: the screen shows it, but also what it must have changed from "
                                          f"({self.keep(picture, 'web', unlike)})")
                 return picture
@@ -554,6 +591,37 @@ class GameSite:
             screen.tab.wait_load(start)
             loading_gone(screen.tab)
             screen.wait_for(home, "the home screen after the card's tap")
+
+    def test_a_phone_held_sideways_shows_its_card_and_a_tablet_the_game(self):
+        """A phone held sideways: a card to turn it upright over the game held still (the start
+        scene's three seconds do not run out under it); upright, the game goes on. A tablet held
+        sideways shows the game, its backdrops out to the page's edges."""
+        refs = self.refs
+        shown = "document.getElementById('turn').classList.contains('shown')"
+        with StaticServer(self.site) as server, Browser(width=844, height=390, scale=3) as browser:
+            tab = start_page(browser, server.url, self.failures).tab
+            tab.wait_for(shown, what="the card to turn the phone upright")
+            text = tab.evaluate("document.getElementById('turn-text').textContent")
+            check(text == "Turn your phone upright", f"the card says {text!r}")
+            time.sleep(4)
+            tab.set_viewport(390, 844)
+            tab.wait_for("!" + shown, what="the card to go once the phone is upright")
+            screen = Screen(tab, self.failures)
+            policy = refs.picture("policy")
+            off, pixels = screen.off(screen.picture(), policy)
+            check(off > 0.05 * pixels, "the policy question came while the phone was held sideways")
+            screen.wait_for(policy, "the policy question once the phone is upright")
+            tab.set_viewport(1180, 820, 2)
+            screen = eventually(lambda: Screen(tab, self.failures), lambda s: s.box[2] > 400)
+            check(not tab.evaluate(shown), "a tablet held sideways shows the card")
+            # (drawn at 1.28 times the desktop's size there: its texts differ at more edges)
+            screen.wait_for(policy, "the policy question on a tablet held sideways", allowed=0.01)
+            # Beside the 9:16 area: the backdrop's sky, not black bands.
+            for x in (2, 1170):
+                data = tab.send("Page.captureScreenshot", {"format": "png", "clip": {"x": x, "y": 0, "width": 8, "height": 820, "scale": 1}})
+                side = Picture.from_png(base64.b64decode(data["data"]))
+                r, g, b = side.mean(0, 0, side.width, side.height)[:3]
+                check(b > 80, f"beside the game at x {x} the page shows rgb({r:.0f}, {g:.0f}, {b:.0f}), not the backdrop")
 
     def test_level_one_passed_then_reload_and_offline_reload(self):
         """Level 1 played by touches to its passed panel; a reload finds LEVEL 2 and the coins;

@@ -50,8 +50,8 @@ DECORATION = [
 ]
 
 canvas = obj("CanvasBonus", scale=0.01, children=[
-    obj("blackbonus", comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0.62])]),
-    obj("bonusbg", comps=[image("bg/bonus", 720, 1280, ray=False)]),
+    obj("blackbonus", comps=[image("ui/dim", 720, 1280, cover=True, color=[1, 1, 1, 0.62])]),
+    obj("bonusbg", comps=[image("bg/bonus", 720, 1280, cover=True, ray=False)]),
     obj("bonustray", (0, -4, 0), [image("bonus/tray", 690, 560, ray=False)]),
 ] + DECORATION + [
     # One line in every language, clear of the cards below (a longer one is drawn smaller).

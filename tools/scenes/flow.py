@@ -6,7 +6,7 @@ TITLE_COLOUR = [1, 0.86, 0.25, 1]
 
 
 def background():
-    return obj("background", scale=0.01, comps=[image("bg/home", 720, 1280, ray=False)])
+    return obj("background", scale=0.01, comps=[image("bg/home", 720, 1280, cover=True, ray=False)])
 
 
 def title(name, y, size=96, text="QUELLIVOX"):

@@ -90,7 +90,7 @@ templates = [tile_template(k) for k in range(1, 6)] + [
 
 # ---------------------------------------------------------------- the scene
 controller = obj("fon", (0, 0, 0), scale=0.01, comps=[
-    image("bg/game", 720, 1280, ray=False),
+    image("bg/game", 720, 1280, cover=True, ray=False),
     behaviour("GameScript",
               gemsobj2=["#tile1", "#tile2", "#tile3", "#tile4", "#tile5", "#cell"],
               moneyobj="#coin", scoretextold="#scoretext", demo="#guide", canvas="canvas"),
@@ -156,7 +156,7 @@ board_hints = obj("boardhint", scale=0.01, comps=[
 # Also the exchange panel's dimming image; it takes presses only while the exchange is open (see
 # game_panels.py).
 dim = obj("blackimg", (0, 0, 0), scale=0.01,
-          comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0], order=DIM_ORDER, ray=False)])
+          comps=[image("ui/dim", 720, 1280, cover=True, color=[1, 1, 1, 0], order=DIM_ORDER, ray=False)])
 
 start_panel = obj("gamestartimg", (0, 8.6, 0), scale=0.01,
                   comps=[image("panels/start", 560, 380, order=START_PANEL_ORDER)], children=[

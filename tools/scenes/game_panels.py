@@ -41,7 +41,7 @@ def plabel(text, size, w, h, **kw):
 
 def dim(name):
     # Full screen; the panel's pop animation sets its opacity and shows and hides it.
-    return obj(name, (0, 0, 0), comps=[pimage("ui/dim", 720, 1280, color=[1, 1, 1, 0])])
+    return obj(name, (0, 0, 0), comps=[pimage("ui/dim", 720, 1280, cover=True, color=[1, 1, 1, 0])])
 
 
 def icon_button(name, pos, size, icon, target, icon_size=None, children=()):

@@ -12,7 +12,7 @@ ABOUT = "aboutimg.AboutScript"
 
 
 def dim(name):
-    return obj(name, comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0])])
+    return obj(name, comps=[image("ui/dim", 720, 1280, cover=True, color=[1, 1, 1, 0])])
 
 
 def round_button(name, pos, icon, target, size=110, icon_size=64, children=()):
@@ -195,7 +195,7 @@ about_layer = obj("aboutlayer", scale=0.01, children=[
 
 # ---------------------------------------------------------------- exit question
 # It rests off the left edge and slides in to the middle; 460 wide, so at x -6 it is out of sight.
-exit_dim = obj("black5", scale=0.01, comps=[image("ui/dim", 720, 1280, color=[1, 1, 1, 0])])
+exit_dim = obj("black5", scale=0.01, comps=[image("ui/dim", 720, 1280, cover=True, color=[1, 1, 1, 0])])
 exit_panel = obj("gameendimg", (-6.4, 0, 0), scale=0.01, comps=[image("panels/pause", 460, 380)], children=[
     title("exittitle", 138, size=40),
     obj("voprostext", (0, 10, 0), [label("", 28, 400, 120, color=CREAM_TEXT)]),

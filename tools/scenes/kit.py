@@ -36,11 +36,15 @@ def obj(name, pos=(0, 0, 0), comps=None, children=None, scale=None, active=True,
 FINGER = 100
 
 
-def image(sprite, w, h, color=None, order=None, ray=None, pivot=None, hit=None):
-    """hit: [w, h] over which presses count where that is larger than the picture."""
+def image(sprite, w, h, color=None, order=None, ray=None, pivot=None, hit=None, cover=False):
+    """A picture. hit: [w, h] over which presses count where that is larger than the picture.
+    cover: a full-screen backdrop or dim, which in a window of another shape than 9:16 goes on to
+    the window's edges (more of its drawing around the 9:16 area)."""
     c = {"type": "Image", "sprite": sprite, "size": [w, h]}
     if hit is not None:
         c["hitSize"] = hit
+    if cover:
+        c["cover"] = True
     if color is not None:
         c["color"] = color
     if order is not None:

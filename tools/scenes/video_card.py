@@ -10,7 +10,7 @@ LIGHT = [0.85, 0.9, 1, 1]
 def template():
     return obj("videocard", scale=0.01, comps=[
         # The dimming navy, darker: the card is opaque.
-        image("ui/dim", 720, 1280, color=[0.73, 0.5, 0.42, 1], order=ORDER),
+        image("ui/dim", 720, 1280, cover=True, color=[0.73, 0.5, 0.42, 1], order=ORDER),
         behaviour("VideoCardScript", videotitle="videotitle", videohint="videohint", videonumber="videonumber",
                   videobarfill="videobarfill"),
     ], children=[

@@ -59,7 +59,17 @@ bool CanvasPresenter::fitCanvas() {
     }
     const int pw = std::max(1, int(std::lround(w))), ph = std::max(1, int(std::lround(h)));
     if (cssW < 1 || cssH < 1) return false;  // not laid out (yet)
-    if (surface_ && pw == w_ && ph == h_) return false;
+    // The screen's notch, rounded corners and home bar: the 9:16 area keeps clear of them.
+    double l = 0, t = 0, r = 0, b = 0;
+    web::safeInsets(&l, &t, &r, &b);
+    const double k = double(pw) / cssW;
+    auto px = [k](double css) { return std::max(0, int(std::ceil(css * k - 0.01))); };
+    const Renderer::SafeInsets insets{pw, ph, px(l), px(t), px(r), px(b)};
+    const bool insetsChanged = insets.left != insets_.left || insets.top != insets_.top || insets.right != insets_.right ||
+                               insets.bottom != insets_.bottom;
+    insets_ = insets;
+    Renderer::setSafeInsets(insets);
+    if (surface_ && pw == w_ && ph == h_) return insetsChanged;
     release();
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, kDrawFormat);
     sdl_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;

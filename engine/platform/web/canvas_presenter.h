@@ -2,11 +2,14 @@
 // What shows on the page's canvas: the engine's picture drawn in software by SDL's renderer into
 // a surface of our own, the canvas's size in device pixels (CSS pixels x the device's pixel
 // ratio, so it is sharp on a phone's screen, within the largest drawing the memory allows), and
-// only the rectangles that changed copied onto the canvas (putImageData). The page lays the
-// canvas out as the screen's largest 9:16 box; the black around it is the page's.
+// only the rectangles that changed copied onto the canvas (putImageData). The canvas covers the
+// whole page; the game's 9:16 area lies in it clear of the screen's safe-area insets, the
+// backdrops around it.
 #include <SDL.h>
 
 #include <vector>
+
+#include "engine/render/renderer.h"
 
 namespace engine {
 
@@ -49,6 +52,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     int w_ = 0, h_ = 0;
+    Renderer::SafeInsets insets_;
     std::vector<SDL_Rect> damage_;
     std::vector<int> rects_;
     bool first_ = true;

@@ -128,9 +128,17 @@ EM_JS(void, qv_first_picture, (), {
 // anyone used it.)
 EM_JS(void, qv_listen, (), {
     var page = Module["qvPage"] || (Module["qvPage"] = {});
-    document.addEventListener("visibilitychange", function() {
-        _qv_page_visibility(document.visibilityState === "hidden" ? 1 : 0);
-    });
+    // A phone held sideways (the page's card says to turn it upright) holds the game still as a
+    // hidden page does.
+    var report = function() {
+        _qv_page_visibility(document.visibilityState === "hidden" || page.sideways ? 1 : 0);
+    };
+    document.addEventListener("visibilitychange", report);
+    Module["qvSideways"] = function(on) {
+        if (page.sideways === !!on) return;
+        page.sideways = !!on;
+        report();
+    };
     var left = function() { _qv_page_leaving(); };
     window.addEventListener("pagehide", left);
     window.addEventListener("beforeunload", left);
@@ -259,6 +267,18 @@ EM_JS(void, qv_show_card, (const char* title, const char* text), {
     if (Module["showCard"]) Module["showCard"](UTF8ToString(title), UTF8ToString(text));
 });
 
+// The page's probe of env(safe-area-inset-*): an element padded by them.
+EM_JS(void, qv_safe_insets, (double* out), {
+    var probe = document.getElementById("safe");
+    var style = probe ? getComputedStyle(probe) : null;
+    var sides = ["left", "top", "right", "bottom"];
+    for (var i = 0; i < 4; ++i) HEAPF64[(out >> 3) + i] = style ? parseFloat(style["padding-" + sides[i]]) || 0 : 0;
+});
+
+EM_JS(void, qv_set_sideways_text, (const char* text), {
+    if (Module["setSidewaysText"]) Module["setSidewaysText"](UTF8ToString(text));
+});
+
 EM_JS(void, qv_debug_line, (const char* line), {
     console.debug("quellivox: " + UTF8ToString(line));
 });
@@ -306,6 +326,17 @@ void canvasCssSize(double* w, double* h) {
 double devicePixelRatio() { return emscripten_get_device_pixel_ratio(); }
 
 void setCanvasPixels(int w, int h) { emscripten_set_canvas_element_size("#canvas", w, h); }
+
+void safeInsets(double* left, double* top, double* right, double* bottom) {
+    double v[4] = {0, 0, 0, 0};
+    qv_safe_insets(v);
+    *left = v[0];
+    *top = v[1];
+    *right = v[2];
+    *bottom = v[3];
+}
+
+void setSidewaysText(const std::string& text) { qv_set_sideways_text(text.c_str()); }
 
 void showPixels(const void* pixels, int w, int h, const int* rects, int n) { qv_show_pixels(pixels, w, h, rects, n); }
 

@@ -13,8 +13,12 @@ namespace engine::web {
 // The canvas's size in CSS pixels, and the screen's device pixels per CSS pixel.
 void canvasCssSize(double* w, double* h);
 double devicePixelRatio();
-// The canvas's own pixels (its drawing buffer; the page's CSS stretches it over the game area).
+// The canvas's own pixels (its drawing buffer; the page's CSS stretches it over the page).
 void setCanvasPixels(int w, int h);
+// The screen's safe-area insets in CSS pixels (the page's env(safe-area-inset-*); 0 where none).
+void safeInsets(double* left, double* top, double* right, double* bottom);
+// The text of the card a phone held sideways shows (the page's own English one until told).
+void setSidewaysText(const std::string& text);
 
 // Shows rectangles of a picture on the canvas: `pixels` is w x h, four bytes a pixel in the
 // order red, green, blue, alpha (the canvas's own), rows of w; rects holds n rectangles as

@@ -25,4 +25,6 @@ void WebDevice::shareText(const std::string& subject, const std::string& text, c
                          [this, notices](bool copied) { notice(copied ? notices.copied : notices.failed); });
 }
 
+void WebDevice::sidewaysCardChanged() { web::setSidewaysText(sidewaysCard()); }
+
 }  // namespace engine

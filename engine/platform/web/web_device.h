@@ -21,6 +21,7 @@ public:
 
 protected:
     void shareText(const std::string& subject, const std::string& text, const ShareNotices& notices) override;
+    void sidewaysCardChanged() override;
 
 private:
     RewardedVideoService video_{RewardedVideoService::Countdown::Manual};

@@ -31,10 +31,9 @@ constexpr double kFramePeriod = 1.0 / 60;
 // A page that comes back after a long time away (a tab in the background gets no frames) runs at
 // most this many frames to catch up; the rest of the time away is not played.
 constexpr int kMostFramesToCatchUp = 8;
-// The largest drawing: a phone's screen at its full pixel ratio is 3 to 4 times this, which the
-// memory a page may use does not hold (pictures of the screen's size are kept), and which would
-// not look much sharper in the game's art.
-constexpr long long kMaxDrawingPixels = 720LL * 1280;
+// The largest drawing: a phone's screen at its full pixel ratio (1440 x 3200 at the most); a
+// larger screen (a tablet's) is drawn a little below its pixel ratio, within the page's memory.
+constexpr long long kMaxDrawingPixels = 1440LL * 3200;
 // The pictures kept for drawing, between draws (the desktop keeps some 52 MB: the scene before's
 // too). The scene on show and a little more, within the memory a page may use.
 constexpr std::size_t kPictureMemory = std::size_t(20) << 20;

@@ -74,6 +74,25 @@ TEST(SdlEvents, TheLeftButtonGivesThePointerInPixelsAndWorldUnits) {
     EXPECT_NEAR(q[2].world.y, 3.2f, 1e-5);
 }
 
+// In a window wider than 9:16 the area keeps its middle; beside it lie only backdrops, where a
+// press goes nowhere (nor do the moves and release that follow it).
+TEST(SdlEvents, APressBesideTheNineBySixteenAreaGoesNowhere) {
+    const engine::SdlEventTranslator::Geometry wide{960, 1280, 960, 1280};  // the area: x 120 to 840
+    engine::Engine e;
+    engine::SdlEventTranslator t;
+    for (int x : {0, 119, 840, 959}) {
+        t.translate(mouse(SDL_MOUSEBUTTONDOWN, x, 640), wide, e);
+        t.translate(mouse(SDL_MOUSEMOTION, 480, 640), wide, e);
+        t.translate(mouse(SDL_MOUSEBUTTONUP, 480, 640), wide, e);
+    }
+    EXPECT_TRUE(e.queuedPointers().empty());
+    t.translate(mouse(SDL_MOUSEBUTTONDOWN, 120, 640), wide, e);  // the area's left edge
+    t.translate(mouse(SDL_MOUSEBUTTONUP, 120, 640), wide, e);
+    ASSERT_EQ(e.queuedPointers().size(), 2u);
+    EXPECT_NEAR(e.queuedPointers()[0].world.x, -3.6f, 1e-5);
+    EXPECT_NEAR(e.queuedPointers()[0].world.y, 0, 1e-5);
+}
+
 TEST(SdlEvents, FingersAreCountedAndTheMouseAloneCountsAsOneTouchWhileHeld) {
     engine::Engine e;
     engine::SdlEventTranslator t;

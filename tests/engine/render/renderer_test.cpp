@@ -179,6 +179,39 @@ TEST(RendererCamera, FitsTheReferenceAreaAndLetterboxes) {
     }
 }
 
+// The safe area of a window (a phone's notch and home bar): the 9:16 area is the largest inside it,
+// as near the window's middle as it allows; other window sizes keep the whole window.
+TEST(RendererCamera, TheAreaKeepsClearOfTheSafeAreaInsets) {
+    struct Case {
+        Renderer::SafeInsets insets;
+        SDL_FRect viewport;
+    } cases[] = {
+        {{720, 1480, 0, 60, 0, 40}, {0, 100, 720, 1280}},    // room enough: still in the middle
+        {{720, 1480, 0, 150, 0, 40}, {0, 150, 720, 1280}},   // a tall notch: moved down under it
+        {{720, 1280, 0, 128, 0, 0}, {36, 128, 648, 1152}},  // no room: smaller, under the notch
+        {{1280, 720, 90, 0, 90, 30}, {445.9375f, 0, 388.125f, 690}},  // sideways, a home bar below
+    };
+    for (const Case& c : cases) {
+        const int pw = c.insets.windowW, ph = c.insets.windowH;
+        SCOPED_TRACE(std::to_string(pw) + "x" + std::to_string(ph) + " top " + std::to_string(c.insets.top));
+        Renderer::setSafeInsets(c.insets);
+        const SDL_FRect vp = Renderer::viewport(pw, ph);
+        EXPECT_FLOAT_EQ(vp.x, c.viewport.x);
+        EXPECT_FLOAT_EQ(vp.y, c.viewport.y);
+        EXPECT_FLOAT_EQ(vp.w, c.viewport.w);
+        EXPECT_FLOAT_EQ(vp.h, c.viewport.h);
+        const Vec2 tl = Renderer::worldToScreen({-3.6f, 6.4f}, pw, ph);
+        EXPECT_NEAR(tl.x, vp.x, 1e-3);
+        EXPECT_NEAR(tl.y, vp.y, 1e-3);
+        const Vec2 back = Renderer::screenToWorld(Renderer::worldToScreen({1.5f, -2}, pw, ph), pw, ph);
+        EXPECT_NEAR(back.x, 1.5f, 1e-4);
+        EXPECT_NEAR(back.y, -2, 1e-4);
+        // Another size of window is not the one the insets are for.
+        EXPECT_FLOAT_EQ(Renderer::viewport(pw + 2, ph).y, (float(ph) - Renderer::viewport(pw + 2, ph).h) * 0.5f);
+    }
+    Renderer::setSafeInsets({});
+}
+
 // ---- pictures ----
 
 TEST_F(RendererTest, ScreenshotHasTheSizeAskedAndTheImageWhereItIs) {
@@ -207,6 +240,67 @@ TEST_F(RendererTest, LetterboxBarsOutsideTheNineBySixteenArea) {
     EXPECT_PRED2(near, tall->at(360, 1000), kRed);
     EXPECT_PRED2(near, tall->at(360, 300), (Rgb{255, 255, 255}));
     EXPECT_PRED2(near, tall->at(360, 1700), (Rgb{255, 255, 255}));
+}
+
+// A backdrop (Image::cover) in a window of another shape: around the 9:16 area it shows what its
+// drawing has beyond its frame (no letterbox), while the area shows exactly the picture a 9:16
+// window shows, its pictures and texts cut at its edges, at the same place for presses.
+TEST_F(RendererTest, ABackdropReachesTheWindowsEdgesAndTheAreaKeepsItsPicture) {
+    // 72 x 128 like the screen; red and blue inside its frame, green beyond it.
+    std::ofstream(dir_ / "images" / "test" / "backdrop.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="72" height="128" viewBox="0 0 72 128">)"
+        << R"(<rect x="-1000" y="-1000" width="2072" height="2128" fill="#00ff00"/>)"
+        << R"(<rect x="0" y="0" width="36" height="128" fill="#ff0000"/><rect x="36" y="0" width="36" height="128" fill="#0000ff"/>)"
+        << R"(<circle cx="36" cy="40" r="13.3" fill="#ffffff" fill-opacity="0.6"/></svg>)";
+    Image* back = image("backdrop", 0, 0);
+    back->sprite = "test/backdrop";
+    back->size = {720, 1280};
+    back->cover = true;
+    image("white", 350, 200, 100);  // over the area's right edge
+    label("WWWWWWWWWWWWWWWWWW", 0, -300)->fontSize = 70;  // wider than the area
+    struct Case {
+        int pw, ph;          // the window
+        int ax, ay, aw, ah;  // its 9:16 area
+        int mx, my;          // a point beside the area
+    } cases[] = {
+        {960, 1280, 120, 0, 720, 1280, 40, 640},   // wide: the drawing goes on left and right
+        {720, 1480, 0, 100, 720, 1280, 360, 30},   // tall: above and below
+        {1200, 1600, 150, 0, 900, 1600, 1160, 20},  // larger and wide
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pw) + "x" + std::to_string(c.ph));
+        auto area = shot(c.aw, c.ah);
+        auto whole = shot(c.pw, c.ph);
+        // Pixel for pixel, but for a level at a few edges of shapes: the rasteriser rounds the
+        // drawing moved by the margins a little differently.
+        int off = 0, far = 0;
+        for (int y = 0; y < c.ah; ++y)
+            for (int x = 0; x < c.aw; ++x) {
+                const Rgb a = area->at(x, y), b = whole->at(c.ax + x, c.ay + y);
+                off += a.r != b.r || a.g != b.g || a.b != b.b;
+                far += !nearWithin(a, b, 1);
+            }
+        EXPECT_EQ(far, 0) << "pixels of the 9:16 area that differ from a 9:16 window's by more than a level";
+        EXPECT_LE(off, c.aw * c.ah / 10000);
+        EXPECT_PRED2(near, whole->at(c.mx, c.my), kGreen);
+        // Nothing but the backdrop beyond the area: the white picture and the text are cut at its edges.
+        int strays = 0;
+        for (int y = 0; y < c.ph; ++y)
+            for (int x = 0; x < c.pw; ++x)
+                if ((x < c.ax || x >= c.ax + c.aw || y < c.ay || y >= c.ay + c.ah) && !near(whole->at(x, y), kGreen)) ++strays;
+        EXPECT_EQ(strays, 0);
+        // Presses: a world point is at the same place in the area.
+        for (Vec2 w : {Vec2{0, 0}, Vec2{-3.6f, 6.4f}, Vec2{2.25f, -4.5f}}) {
+            const Vec2 in = Renderer::worldToScreen(w, c.aw, c.ah), out = Renderer::worldToScreen(w, c.pw, c.ph);
+            EXPECT_NEAR(out.x - float(c.ax), in.x, 1e-3);
+            EXPECT_NEAR(out.y - float(c.ay), in.y, 1e-3);
+        }
+    }
+    // In a 9:16 window a backdrop is an ordinary picture.
+    EXPECT_EQ(renderer_->pictureHash(engine_, 720, 1280), [&] {
+        back->cover = false;
+        return renderer_->pictureHash(engine_, 720, 1280);
+    }());
 }
 
 TEST_F(RendererTest, ImageColourTintsAndFullyTransparentImagesAreNotDrawn) {

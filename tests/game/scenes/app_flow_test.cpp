@@ -51,13 +51,18 @@ TEST(StartScene, AFreshStoreShowsTheTitleForJustOverThreeSecondsThenThePolicy) {
     EXPECT_FALSE(h.store().has("POLICY"));
 }
 
-// The language, and with it the card a browser's tab shows when the game went on in another tab.
+// The language, and with it the cards a browser shows: when the game went on in another tab, and
+// on a phone held sideways.
 TEST(StartScene, TheLanguageComesFromTheDeviceOnEveryStart) {
     const std::map<std::string, std::pair<std::string, std::string>> awayCards = {
         {"RU", {"Игра открыта в другой вкладке", "Коснитесь, чтобы играть здесь"}},
         {"DE", {"Das Spiel ist in einem anderen Tab offen", "Tippe, um hier zu spielen"}},
         {"FR", {"Le jeu est ouvert dans un autre onglet", "Touchez pour jouer ici"}},
         {"EN", {"The game is open in another tab", "Tap to play here"}}};
+    const std::map<std::string, std::string> sidewaysCards = {{"RU", "Поверните телефон вертикально"},
+                                                              {"DE", "Drehe dein Handy hochkant"},
+                                                              {"FR", "Tournez votre téléphone à la verticale"},
+                                                              {"EN", "Turn your phone upright"}};
     struct Case {
         const char* system;
         const char* stored;  // written over whatever was there
@@ -74,6 +79,7 @@ TEST(StartScene, TheLanguageComesFromTheDeviceOnEveryStart) {
         EXPECT_EQ(h.store().getString("LANG"), c.lang);
         EXPECT_EQ(h.device().awayCard().title, awayCards.at(c.lang).first);
         EXPECT_EQ(h.device().awayCard().text, awayCards.at(c.lang).second);
+        EXPECT_EQ(h.device().sidewaysCard(), sidewaysCards.at(c.lang));
     }
 }
 

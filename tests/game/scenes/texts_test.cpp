@@ -125,7 +125,7 @@ TEST(Texts, FrenchMarksStayOnTheLineOfTheirWord) {
     const engine::ShareNotices notices = game::HoumeGameScript::shareNotices("FR");
     for (const std::string& t :
          {quit.title, quit.text, away.title, away.text, notices.copied, notices.failed, game::HoumeGameScript::shareText("FR"),
-          game::VideoCardScript::titleText("FR"), game::VideoCardScript::hintText("FR"),
+          game::VideoCardScript::titleText("FR"), game::VideoCardScript::hintText("FR"), game::StartGameScript::sidewaysCard("FR"),
           std::string(game::BoardHintScript::noMovesText("FR")), game::BonusScript::hintText("FR")})
         french.push_back(t);
     for (const std::string& t : french) {
