@@ -33,6 +33,16 @@ class BrowserError(Exception):
     pass
 
 
+def game_area_of(canvas):
+    """(left, top, width, height) of the game's 9:16 area in CSS pixels, from the canvas's box: the
+    canvas covers the page, the area is its largest 9:16 box, centred (the test browsers' screens
+    have no safe-area insets)."""
+    left, top, width, height = canvas
+    w = min(width, height * 9 / 16)
+    h = w * 16 / 9
+    return left + (width - w) / 2, top + (height - h) / 2, w, h
+
+
 def find_chromium():
     """The Chromium binary, or None where it is not installed."""
     override = os.environ.get("QV_CHROMIUM")
@@ -447,13 +457,7 @@ class Tab:
         return base64.b64decode(self.send("Page.captureScreenshot", {"format": "png", "clip": clip}, timeout=60)["data"])
 
     def game_area(self):
-        """(left, top, width, height) of the game's 9:16 area in CSS pixels: the canvas covers the
-        page, the area is its largest 9:16 box, centred (this browser's screen has no safe-area
-        insets)."""
-        left, top, width, height = self.element_box("#canvas")
-        w = min(width, height * 9 / 16)
-        h = w * 16 / 9
-        return left + (width - w) / 2, top + (height - h) / 2, w, h
+        return game_area_of(self.element_box("#canvas"))
 
     def element_box(self, selector):
         """(left, top, width, height) of the first element matching selector, in CSS pixels."""

@@ -18,7 +18,7 @@ import subprocess
 import tempfile
 import time
 
-from browser import BrowserError
+from browser import BrowserError, game_area_of
 
 
 class DriverError(BrowserError):
@@ -72,6 +72,9 @@ class Driver:
             if time.monotonic() > deadline:
                 raise DriverError(f"{self.name}: waited {timeout or self.timeout} s for {what or expression}")
             time.sleep(0.05)
+
+    def game_area(self):
+        return game_area_of(self.element_box("#canvas"))
 
     def element_box(self, selector):
         """(left, top, width, height) of the first element matching selector, in CSS pixels."""

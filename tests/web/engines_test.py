@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import firefox  # noqa: E402
 import webkit  # noqa: E402
 from browser import StaticServer  # noqa: E402
-from game_test import DRAWING, PHONE, RESAMPLED_TOLERANCE, GameSite, Screen, step  # noqa: E402
+from game_test import DRAWING, PHONE, PHONE_AREA, RESAMPLED_TOLERANCE, GameSite, Screen, step  # noqa: E402
 from harness import ROOT, check, loading_gone, run_suite, worker_controls  # noqa: E402
 from picture import Picture  # noqa: E402
 from storage_cases import LOST, STARTS, lost_while_playing, run_cases, start_from  # noqa: E402
@@ -40,10 +40,15 @@ class EngineScreen(Screen):
 
     def __init__(self, driver, failures):
         self.tab, self.failures = driver, failures
-        self.box = driver.element_box("#canvas")
+        self.box = driver.game_area()
         self.exact = False  # (a phone's 390 px wide page never shows the drawing pixel for pixel)
+        # The area on whole device pixels at the phone's size: held against the desktop's pictures
+        # at that size (the page draws its text at the screen's own size).
+        native = tuple(round(v * driver.scale) for v in self.box[2:])
+        whole = all(abs(v * driver.scale - round(v * driver.scale)) < 0.01 for v in self.box)
+        self.native = native if whole and native == PHONE_AREA else None
 
-    def off(self, picture, reference, region=None):
+    def off(self, picture, reference, region=None, exact=None):
         """As game_test's, but at a reach of two (see Picture.outside): the page's pixels are the
         drawing resampled to the screen by the browser and back by picture()."""
         if region:
@@ -51,8 +56,11 @@ class EngineScreen(Screen):
         return picture.outside(reference, RESAMPLED_TOLERANCE, reach=2), (picture.width - 4) * (picture.height - 4)
 
     def picture(self):
+        return self.native_picture().scaled(*DRAWING)
+
+    def native_picture(self):
         left, top, width, height = (round(v * self.tab.scale) for v in self.box)
-        return Picture.from_png(self.tab.screenshot()).crop(left, top, width, height).scaled(*DRAWING)
+        return Picture.from_png(self.tab.screenshot()).crop(left, top, width, height)
 
 
 def start_page(driver, url, failures):
