@@ -14,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "tests/game/level_panels/panels.h"
 #include "tests/support/level_fixture.h"
+#include "tests/support/phone_canvas.h"
 
 namespace {
 
@@ -137,33 +138,22 @@ BENCHMARK(BM_BusyFrameFireworks)->Unit(benchmark::kMicrosecond)->Iterations(30)-
 // level's next three frames (its start, the tiles coming in), each its logic and its picture. The
 // benchmark's own time is the whole way there.
 void BM_LevelLoadFrame(benchmark::State& state) {
-    constexpr int kCanvasW = 720, kCanvasH = 1280;
     double logicMs = 0, drawMs = 0, startLogicMs[3] = {0, 0, 0}, startDrawMs[3] = {0, 0, 0};
     auto ms = [](Uint64 a, Uint64 b) { return double(b - a) * 1000.0 / double(SDL_GetPerformanceFrequency()); };
     for (auto _ : state) {
         qvtest::HarnessOptions o;
         o.ints = {{"POLICY", 1}};
         qvtest::Harness h(o);
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kCanvasW, kCanvasH, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
         engine::Renderer& r = h.runtime().renderer();
-        r.setRasterBudget(12);
-        r.setPictureMemory(std::size_t(20) << 20);
-        std::vector<SDL_Rect> damage;
-        auto draw = [&] {
-            if (r.advanceAndCheck(h.engine(), 1.0f / 60, kCanvasW, kCanvasH)) r.drawFrame(h.engine(), target, kCanvasW, kCanvasH, &damage);
-        };
+        qvtest::PhoneCanvas canvas(r);
+        auto draw = [&] { canvas.draw(h.engine()); };
         h.loadScene("Houmegame");
         draw();
         h.press("levelbtn");
         h.frames(1);
         draw();
         const std::string next = h.engine().takeSceneAhead();
-        if (state.range(0) && !next.empty()) {
-            engine::Engine scratch;
-            h.engine().buildInto(scratch, next);
-            r.makeAhead(scratch, target, kCanvasW, kCanvasH);
-        }
+        if (state.range(0) && !next.empty()) canvas.makeAhead(h.engine(), next);
         // Until the frame at whose end the level loads, and its picture.
         Uint64 t0 = 0, t1 = 0, t2 = 0;
         while (true) {
@@ -187,9 +177,6 @@ void BM_LevelLoadFrame(benchmark::State& state) {
             startLogicMs[i] += ms(a, b);
             startDrawMs[i] += ms(b, c);
         }
-        r.releaseTextures(target);
-        SDL_DestroyRenderer(target);
-        SDL_FreeSurface(surface);
     }
     state.counters["logic_ms"] = benchmark::Counter(logicMs, benchmark::Counter::kAvgIterations);
     state.counters["draw_ms"] = benchmark::Counter(drawMs, benchmark::Counter::kAvgIterations);

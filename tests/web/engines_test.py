@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import firefox  # noqa: E402
 import webkit  # noqa: E402
 from browser import StaticServer  # noqa: E402
-from game_test import DRAWING, PHONE, PHONE_AREA, RESAMPLED_TOLERANCE, GameSite, Screen, step  # noqa: E402
+from game_test import DRAWING, PHONE, PHONE_AREA, RESAMPLED_TOLERANCE, GameSite, Screen, full_ratio, step  # noqa: E402
 from harness import ROOT, check, loading_gone, run_suite, worker_controls  # noqa: E402
 from picture import Picture  # noqa: E402
 from storage_cases import LOST, STARTS, lost_while_playing, run_cases, start_from  # noqa: E402
@@ -46,7 +46,7 @@ class EngineScreen(Screen):
         # at that size (the page draws its text at the screen's own size).
         native = tuple(round(v * driver.scale) for v in self.box[2:])
         whole = all(abs(v * driver.scale - round(v * driver.scale)) < 0.01 for v in self.box)
-        self.native = native if whole and native == PHONE_AREA else None
+        self.native = native if whole and native == PHONE_AREA and full_ratio(driver) else None
 
     def off(self, picture, reference, region=None, exact=None):
         """As game_test's, but at a reach of two (see Picture.outside): the page's pixels are the

@@ -231,6 +231,14 @@ def to_pixel(wx, wy):
 
 # ---- the screen in the browser ----
 
+def full_ratio(tab):
+    """Whether the canvas is drawn at the page's full pixel ratio (one drawing pixel a device
+    pixel), not below it."""
+    width, css, ratio = tab.evaluate("(() => { const c = document.getElementById('canvas');"
+                                     " return [c.width, c.getBoundingClientRect().width, devicePixelRatio]; })()")
+    return abs(width - css * ratio) < 1.5
+
+
 class Screen:
     """The game's canvas in a tab: its pictures at the drawing's size and touches at world points."""
 
@@ -245,7 +253,7 @@ class Screen:
         # those pictures, pixel for pixel.
         native = (round(width * ratio), round(height * ratio))
         whole = all(abs(v * ratio - round(v * ratio)) < 0.01 for v in self.box)
-        self.native = native if not self.exact and whole and native in (PHONE_AREA,) else None
+        self.native = native if not self.exact and whole and native in (PHONE_AREA,) and full_ratio(tab) else None
 
     def point(self, wx, wy):
         left, top, width, height = self.box

@@ -31,8 +31,8 @@ void swapRedAndBlue(SDL_Surface* s, const SDL_Rect& r) {
 
 }  // namespace
 
-CanvasPresenter::CanvasPresenter(Renderer& renderer, long long maxPixels)
-    : renderer_(renderer), maxPixels_(std::max(1LL, maxPixels)) {}
+CanvasPresenter::CanvasPresenter(Renderer& renderer, long long maxPixels, int maxAreaWidth)
+    : renderer_(renderer), maxPixels_(std::max(1LL, maxPixels)), maxAreaWidth_(std::max(1, maxAreaWidth)) {}
 
 CanvasPresenter::~CanvasPresenter() { release(); }
 
@@ -50,7 +50,9 @@ void CanvasPresenter::release() {
 bool CanvasPresenter::fitCanvas() {
     double cssW = 0, cssH = 0;
     web::canvasCssSize(&cssW, &cssH);
-    const double ratio = std::max(1.0, web::devicePixelRatio());
+    double ratio = std::max(1.0, web::devicePixelRatio());
+    const double areaCss = std::min(cssW, cssH * 9 / 16);
+    if (areaCss > 0 && areaCss * ratio > maxAreaWidth_) ratio = maxAreaWidth_ / areaCss;
     double w = cssW * ratio, h = cssH * ratio;
     if (w * h > double(maxPixels_)) {
         const double down = std::sqrt(double(maxPixels_) / (w * h));

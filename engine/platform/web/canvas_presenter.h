@@ -18,8 +18,9 @@ class Renderer;
 
 class CanvasPresenter {
 public:
-    // The largest drawing, in pixels (a drawing of the canvas's pixel size above it is scaled down).
-    CanvasPresenter(Renderer& renderer, long long maxPixels);
+    // The largest drawing, in pixels, and the widest the 9:16 area is drawn (a drawing of the
+    // canvas's pixel size above either is scaled down).
+    CanvasPresenter(Renderer& renderer, long long maxPixels, int maxAreaWidth);
     ~CanvasPresenter();
     CanvasPresenter(const CanvasPresenter&) = delete;
     CanvasPresenter& operator=(const CanvasPresenter&) = delete;
@@ -49,6 +50,7 @@ private:
 
     Renderer& renderer_;
     long long maxPixels_;
+    int maxAreaWidth_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     int w_ = 0, h_ = 0;

@@ -34,6 +34,11 @@ constexpr int kMostFramesToCatchUp = 8;
 // The largest drawing: a phone's screen at its full pixel ratio (1440 x 3200 at the most); a
 // larger screen (a tablet's) is drawn a little below its pixel ratio, within the page's memory.
 constexpr long long kMaxDrawingPixels = 1440LL * 3200;
+// For now the 9:16 area is drawn at most 720 pixels wide (the margins around it as sharp): at a
+// phone's full pixel ratio (1170 wide on a 390 px phone) every picture costs 2.6 times the pixels,
+// which the frames that load a level and the coin shower, and the page's memory, cannot yet pay
+// (244 ms and 55 ms at the 95th percentile; 106 MiB). Raised to the full ratio once they can.
+constexpr int kMaxAreaWidth = 720;
 // The pictures kept for drawing, between draws (the desktop keeps some 52 MB: the scene before's
 // too). The scene on show and a little more, within the memory a page may use.
 constexpr std::size_t kPictureMemory = std::size_t(20) << 20;
@@ -49,7 +54,7 @@ public:
     BrowserRun(Engine& e, Renderer& r, Store& s, Device& d, const WindowOptions& o, SDL_Window* window)
         : engine_(e), renderer_(r), store_(s), device_(d), opt_(o), window_(window), noticesSeen_(d.noticeCount()),
           loop_(*this, pacerOptions(), steadySeconds()),
-          presenter_(r, kMaxDrawingPixels) {}
+          presenter_(r, kMaxDrawingPixels, kMaxAreaWidth) {}
 
     // One call of the page's: the display's frame callback (displayFrame), or a timer's.
     void callback(bool displayFrame) {

@@ -10,6 +10,7 @@
 #include "engine/base/store.h"
 #include "engine/render/renderer.h"
 #include "tests/game/home/home_scene.h"
+#include "tests/support/phone_canvas.h"
 
 namespace {
 
@@ -166,46 +167,31 @@ TEST(LoadingScene, LastsThreeSecondsAndTwentyFiveFramesWithOrWithoutMusic) {
 // drafts made sharp meanwhile let the pictures of the old size go. Drawn as a phone's browser
 // draws: a software canvas of 720 x 1280, 20 MB of pictures kept, 12 ms of rasterising a draw.
 TEST(LoadingScene, TheLevelsPicturesMadeAheadAreDrawnByItsFirstFrame) {
-    constexpr int kW = 720, kH = 1280;
     int made[2] = {0, 0}, texts[2] = {0, 0};
     for (bool ahead : {false, true}) {
         SCOPED_TRACE(ahead ? "made ahead" : "not made ahead");
         qvtest::Harness h(hometest::options("EN"));
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);
         engine::Renderer& r = h.runtime().renderer();
-        r.setRasterBudget(12);
-        r.setPictureMemory(std::size_t(20) << 20);
-        std::vector<SDL_Rect> damage;
-        auto draw = [&] {
-            if (r.advanceAndCheck(h.engine(), 1.0f / 60, kW, kH)) r.drawFrame(h.engine(), target, kW, kH, &damage);
-        };
+        qvtest::PhoneCanvas canvas(r);
         h.loadScene("Houmegame");
-        draw();
+        canvas.draw(h.engine());
         h.press("levelbtn");
         h.frames(1);
         ASSERT_EQ(h.engine().sceneName(), "Loading");
-        draw();
+        canvas.draw(h.engine());
         const std::string next = h.engine().takeSceneAhead();
         EXPECT_EQ(next, "Game");
-        if (ahead) {
-            engine::Engine scratch;
-            h.engine().buildInto(scratch, next);
-            r.makeAhead(scratch, target, kW, kH);
-        }
+        if (ahead) canvas.makeAhead(h.engine(), next);
         // The loading scene's frames, each with a picture made ahead between it and the next.
         while (h.engine().sceneName() == "Loading") {
             h.frames(1);
-            if (h.engine().sceneName() == "Loading") draw();
+            if (h.engine().sceneName() == "Loading") canvas.draw(h.engine());
             r.makeAheadStep();
         }
         EXPECT_FALSE(r.makeAheadStep()) << "all made within the three seconds";
-        draw();
+        canvas.draw(h.engine());
         made[ahead] = r.stats().rasterised;
         texts[ahead] = r.stats().textsRendered;
-        r.releaseTextures(target);
-        SDL_DestroyRenderer(target);
-        SDL_FreeSurface(surface);
     }
     EXPECT_GT(made[false], 10);
     EXPECT_GT(texts[false], 0);
