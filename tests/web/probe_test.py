@@ -44,36 +44,35 @@ class ProbeSite:
         self.site = site
 
     def test_libraries_and_layout(self):
-        """Every library answers, the canvas is the screen's 9:16 box at the pixel ratio, nothing throws."""
+        """Every library answers, the canvas covers the page at the pixel ratio, nothing throws."""
         with StaticServer(self.site) as server, Browser() as browser:
             tab = browser.open(server.url)
             started(tab, 1)
             text = "\n".join(t for _, _, t in tab.console())
             for pattern in (r"probe: sdl 2\.\d+\.\d+", r"probe: image png=1", r"probe: text \d+x\d+",
                             r"probe: box2d y=4\.9\d\d", r"probe: mixer 44100 Hz 2 channels", r"probe: svg 780x780",
-                            r"probe: surface 1170x2079"):
+                            r"probe: surface 1170x2532"):
                 check(re.search(pattern, text), f"no console line /{pattern}/ in:\n{text}")
             errors = [t for _, level, t in tab.console() if level in ("exception", "error")]
             check(not errors, f"errors in the console: {errors}")
             left, top, width, height = canvas_box(tab)
-            check(abs(width - 390) < 0.5 and abs(height - 390 * 16 / 9) < 0.5, f"canvas {width} x {height}")
-            check(abs(top - (844 - height) / 2) < 0.5 and abs(left) < 0.5, f"canvas not centred: {left}, {top}")
+            check(abs(width - 390) < 0.5 and abs(height - 844) < 0.5 and abs(left) < 0.5 and abs(top) < 0.5,
+                  f"canvas at {left}, {top}, {width} x {height}: not the whole page")
             size = tab.evaluate("[canvas.width, canvas.height]")
-            check(size == [1170, 2079], f"canvas drawing size {size}, wanted the CSS size at pixel ratio 3")
+            check(size == [1170, 2532], f"canvas drawing size {size}, wanted the CSS size at pixel ratio 3")
             overflow = tab.evaluate("[document.documentElement.scrollWidth, document.documentElement.scrollHeight]")
             check(overflow == list(PHONE), f"the page scrolls: {overflow}")
-            # The picture fills the canvas at its full size (the icon's red gem left of the middle,
-            # above it), the bands are black.
-            check(close_to(colour_at(tab, 195, 30), (0, 0, 0)), "the band above the game area is not black")
-            red = colour_at(tab, 148, 274)
+            # The picture fills the canvas at its full size (the icon, a sixth of the way down, its
+            # red gem left of the middle).
+            red = colour_at(tab, 148, 224)
             check(red[0] > 180 and red[0] > red[1] + 50 and red[0] > red[2] + 50, f"the icon is not drawn where it should be ({red} at its red gem)")
-            # A landscape screen: the 9:16 box is as high as the screen, in the middle.
+            # A landscape screen: the canvas still covers the page.
             mark = tab.mark()
             tab.set_viewport(844, 390)
             tab.wait_console(r"probe: window \d+x390", start=mark)
             left, top, width, height = canvas_box(tab)
-            check(abs(height - 390) < 0.5 and abs(width - 390 * 9 / 16) < 0.5, f"landscape canvas {width} x {height}")
-            check(abs(left - (844 - width) / 2) < 0.5, f"landscape canvas not centred: {left}")
+            check(abs(height - 390) < 0.5 and abs(width - 844) < 0.5 and abs(left) < 0.5,
+                  f"landscape canvas at {left}, {width} x {height}: not the whole page")
 
     def test_touches_and_keys(self):
         """A tap arrives where it was given, two fingers count as two, keys arrive by name."""
